@@ -1,0 +1,26 @@
+# make test: install what is missing, build with sanitizers, run every test.
+# make bench: build optimised and run the benchmarks.
+
+BUILD_TEST := build/test
+BUILD_RELEASE := build/release
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps test build bench clean
+
+deps:
+	bash scripts/install-deps
+
+test: deps
+	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF
+	cmake --build $(BUILD_TEST)
+	ctest --test-dir $(BUILD_TEST) --output-on-failure
+
+build: deps
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF
+	cmake --build $(BUILD_RELEASE)
+
+bench: build
+	bash bench/run
+
+clean:
+	rm -rf build

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "job/ZipSource.h"
+
+// The one job of a run: the suite's directories, the sources in row order and the archive
+// to write. Created and filled with the default job at start; the dialogs change it in place.
+struct ZipJob {
+    static constexpr std::size_t kMaxSources = 100;
+
+    // Fills the job with the default job of this installation.
+    ZipJob();
+
+    // Appends a source unless the job already holds kMaxSources. Returns 0 either way.
+    int AddSource(std::wstring label, std::wstring path, std::wstring mask, std::wstring maxCount,
+                  bool selected, bool custom, bool maskEditable, bool maxEditable);
+
+    // The directory a pattern stands for against the job's current directories.
+    std::wstring ExpandPlaceholders(std::wstring pattern) const;
+
+    // The absolute paths of the files below a directory that match the mask, at most
+    // maxCount of each file type per directory.
+    std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
+                                           std::wstring maxCount) const;
+
+    // Counts source `index`: its number of files and their size in kB.
+    void CountSource(int index);
+
+    std::wstring m_strTarvokDir;
+    std::wstring m_strDataDir;
+    std::wstring m_strAppDataDir;
+    bool m_bClassic = false;
+    std::vector<ZipSource> m_sources;
+    std::wstring m_strTargetFile;
+    bool m_bShowAppData = true;
+    bool m_bShowTarvokDir = true;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+// Windows paths on the host, mapped the way Wine maps them: every drive letter is a link in
+// the prefix's dosdevices folder, Z: stands for / when no drive maps it, and a path component
+// that does not exist under its exact name is looked up without regard to case.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace win {
+
+// The prefix folder: $WINEPREFIX, else ~/.wine.
+std::string WinePrefix();
+
+// The host folder of a drive letter (resolved, without trailing slash but "/" itself), or
+// nothing when the prefix maps no such drive.
+std::optional<std::string> DriveRoot(wchar_t letter);
+
+// GetFullPathNameW's normalisation: '/' becomes '\', the path is made absolute against the
+// current directory, "." and ".." are resolved, repeated separators fold, wildcards and a
+// trailing backslash stay. An empty path gives an empty result.
+std::wstring GetFullPathName(std::wstring_view path);
+
+// The host path that a Windows path names. Components that do not exist under their exact
+// name are looked up without regard to case; a component that cannot be found stays as
+// written. Nothing for a UNC path, an unmapped drive or an empty path.
+std::optional<std::string> ToHostPath(std::wstring_view windowsPath);
+
+// The Windows path of a host path: the drive whose folder is the deepest prefix of the path,
+// compared after resolving links.
+std::wstring ToWindowsPath(const std::string& hostPath);
+
+// stat() of the file a Windows path names, following links. Tries the exact spelling first
+// and looks the components up without regard to case only when that fails.
+bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
+
+} // namespace win

@@ -1,0 +1,36 @@
+#include "platform/win/StringTable.h"
+
+#include "Resource.h"
+
+namespace {
+
+const win::StringResource kStrings[] = {
+    {IDS_CLOSE, L"Beenden", L"Close"},
+    {IDS_FINISHED, L"Fertig!", L"Finished!"},
+    {IDS_CANCEL, L"Abbrechen", L"Cancel"},
+    {IDS_START, L"Start", L"Start"},
+    {IDS_TARGET_FILE, L"Ziel-Datei:", L"Target File:"},
+    {IDS_DATA_DIRECTORY, L"Daten-Verzeichnis:", L"Data directory:"},
+    {IDS_TARVOK_DIRECTORY, L"Tarvok-Verzeichnis:", L"Tarvok directory:"},
+    {IDS_APPDATA_DIRECTORY, L"Appdata-Verzeichnis:", L"Appdata directory:"},
+    {IDS_CLASSIC_VERSION, L"Classic-Version", L"Classic version"},
+    {IDS_DIRECTORY, L"Verzeichnis", L"Directory"},
+    {IDS_FILETYPE, L"Dateityp", L"Filetype"},
+    {IDS_SIZE, L"Größe", L"Size"},
+    {IDS_ASK_OVERWRITE, L"%s existiert bereits! Überschreiben?",
+     L"%s already exists! Do you want to overwrite it?"},
+    {IDS_NOT_OVERWRITTEN, L"%s konnte nicht überschrieben werden!",
+     L"%s could not be overwritten!"},
+    {IDS_NUMBER_OF_FILES, L"Anzahl Dateien", L"Number of files:"},
+    {IDS_TOTALS, L"Es werden %i Dateien mit insgesamt %s gepackt.",
+     L"%i files with a total of %s will be packed."},
+    {IDS_MAX_NUMBER, L"max. Anzahl", L"Max. number"},
+    {IDS_PACKING, L"Wird gepackt:", L"Added to zip file:"},
+    {IDS_CANCELLED, L"Abgebrochen!", L"Cancelled!"},
+    {IDS_INI_FILES, L"Ini-Dateien", L"Ini files"},
+    {IDS_ADDITIONAL_FILES, L"Zusatzdaten", L"Additional files"},
+};
+
+} // namespace
+
+std::span<const win::StringResource> win::StringResources() { return kStrings; }
