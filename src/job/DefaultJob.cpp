@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "Resource.h"
+#include "job/DirectoryText.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Registry.h"
 #include "platform/win/Shell.h"
@@ -29,20 +30,6 @@ constexpr const wchar_t* kArchiveName = L"TarvokZIP.zip";
 constexpr const wchar_t* kKvrLogFolder = L"\\log\\";
 constexpr DWORD kValueNameChars = 1000;
 constexpr DWORD kValueDataBytes = 1000;
-
-std::wstring WithBackslash(std::wstring text) {
-    if (text.empty() || text.back() != L'\\') {
-        text.push_back(L'\\');
-    }
-    return text;
-}
-
-std::wstring WithoutTrailingBackslashes(std::wstring text) {
-    while (!text.empty() && text.back() == L'\\') {
-        text.pop_back();
-    }
-    return text;
-}
 
 struct DataSource {
     const wchar_t* label;

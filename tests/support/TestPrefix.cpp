@@ -145,3 +145,17 @@ fs::path TestPrefix::MakeDir(const fs::path& path) {
 }
 
 } // namespace test
+
+namespace test {
+
+void TestPrefix::MakeTree(const fs::path& folder, const std::vector<std::string>& entries) {
+    for (const std::string& entry : entries) {
+        if (entry.ends_with('/')) {
+            MakeDir(folder / entry);
+        } else {
+            WriteFile(folder / entry, entry);
+        }
+    }
+}
+
+} // namespace test

@@ -71,6 +71,8 @@ public:
     // Creates a file (and its folders) below a host folder.
     static fs::path WriteFile(const fs::path& path, const std::string& content = {});
     static fs::path MakeDir(const fs::path& path);
+    // Creates files below a folder; a name ending in '/' is a folder. Files hold their name.
+    static void MakeTree(const fs::path& folder, const std::vector<std::string>& entries);
 
 private:
     fs::path m_root;

@@ -18,6 +18,7 @@ namespace {
 
 struct DriveTable {
     std::string prefix;
+    struct timespec devicesChanged {}; // modification time of dosdevices when read
     std::array<std::string, 26> roots; // empty: no such drive
 };
 
@@ -47,18 +48,26 @@ int DriveIndex(wchar_t letter) {
     return -1;
 }
 
-// The drive table is read once per prefix; a change of $WINEPREFIX reads it anew.
+// The drive table is read anew when $WINEPREFIX names another prefix or a drive link was
+// added or removed since (the dosdevices folder changed).
 const DriveTable& Drives() {
     static DriveTable table;
     static bool loaded = false;
     std::string prefix = WinePrefix();
-    if (loaded && table.prefix == prefix) {
+    std::string devices = prefix + "/dosdevices";
+    struct stat devicesStat {};
+    if (stat(devices.c_str(), &devicesStat) != 0) {
+        devicesStat = {};
+    }
+    if (loaded && table.prefix == prefix &&
+        table.devicesChanged.tv_sec == devicesStat.st_mtim.tv_sec &&
+        table.devicesChanged.tv_nsec == devicesStat.st_mtim.tv_nsec) {
         return table;
     }
     table = DriveTable{};
     table.prefix = prefix;
+    table.devicesChanged = devicesStat.st_mtim;
     loaded = true;
-    std::string devices = prefix + "/dosdevices";
     bool rootMapped = false;
     if (DIR* dir = opendir(devices.c_str())) {
         while (const dirent* entry = readdir(dir)) {

@@ -176,6 +176,12 @@ std::wstring WidenAnsi(const char* text) {
     return out;
 }
 
+bool IsWideSpace(wchar_t c) {
+    locale_t locale = Utf8Locale();
+    return locale != locale_t{} ? iswspace_l(static_cast<wint_t>(c), locale) != 0
+                                : std::iswspace(static_cast<wint_t>(c)) != 0;
+}
+
 std::wstring ToUpperAscii(std::wstring text) {
     for (wchar_t& c : text) {
         if (c >= L'a' && c <= L'z') {

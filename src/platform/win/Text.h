@@ -27,6 +27,9 @@ std::size_t Utf16Length(std::wstring_view wide);
 // a null pointer, an empty text or text that does not decode.
 std::wstring WidenAnsi(const char* text);
 
+// The C library's wide space class (as in a UTF-8 locale), whatever the process locale.
+bool IsWideSpace(wchar_t c);
+
 // Upper-cases the ASCII letters a-z only.
 std::wstring ToUpperAscii(std::wstring text);
 bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b);

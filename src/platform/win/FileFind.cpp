@@ -1,0 +1,212 @@
+#include "platform/win/FileFind.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <optional>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
+
+namespace win {
+
+namespace {
+
+// The folders that a walk through `folder` has passed: every folder on its path as written and
+// on its resolved path. A link to one of them would lead the walk back into itself.
+class Ancestors {
+public:
+    explicit Ancestors(const std::string& folder) : m_folder(folder) {}
+
+    bool Contains(const struct stat& target) {
+        if (!m_loaded) {
+            Load();
+        }
+        return m_ids.contains({target.st_dev, target.st_ino});
+    }
+
+private:
+    void AddPrefixes(const std::string& path) {
+        for (std::size_t end = 0; end != std::string::npos;) {
+            end = path.find('/', end + 1);
+            std::string prefix = path.substr(0, end == std::string::npos ? path.size() : end);
+            struct stat st {};
+            if (stat(prefix.empty() ? "/" : prefix.c_str(), &st) == 0) {
+                m_ids.insert({st.st_dev, st.st_ino});
+            }
+        }
+        struct stat root {};
+        if (stat("/", &root) == 0) {
+            m_ids.insert({root.st_dev, root.st_ino});
+        }
+    }
+
+    void Load() {
+        m_loaded = true;
+        AddPrefixes(m_folder);
+        if (char* resolved = realpath(m_folder.c_str(), nullptr)) {
+            AddPrefixes(resolved);
+            free(resolved);
+        }
+    }
+
+    std::string m_folder;
+    bool m_loaded = false;
+    std::set<std::pair<dev_t, ino_t>> m_ids;
+};
+
+bool MatchesEverything(std::wstring_view pattern) { return pattern == L"*.*" || pattern == L"*"; }
+
+} // namespace
+
+bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name) {
+    if (MatchesEverything(pattern)) {
+        return true;
+    }
+    // Greedy match with one back-track point for the last '*'.
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::wstring_view::npos;
+    std::size_t mark = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            mark = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == L'?' || pattern[p] == name[n] ||
+                    FoldCase(pattern[p]) == FoldCase(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::wstring_view::npos) {
+            p = star + 1;
+            n = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+BOOL CFileFind::FindFile(const std::wstring& pattern) {
+    Close();
+    if (Utf16Length(pattern) >= MAX_PATH) {
+        return false;
+    }
+    std::wstring full = GetFullPathName(pattern);
+    std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) {
+        return false;
+    }
+    std::wstring namePattern = full.substr(slash + 1);
+    m_strRoot = full.substr(0, slash + 1);
+    std::optional<std::string> folder = ToHostPath(m_strRoot);
+    if (!folder) {
+        return false;
+    }
+    DIR* dir = opendir(folder->c_str());
+    if (dir == nullptr) {
+        return false;
+    }
+    bool driveRoot = m_strRoot.size() == 3 && m_strRoot[1] == L':';
+    bool everything = MatchesEverything(namePattern);
+    Ancestors ancestors(*folder);
+    std::string entryPath = *folder;
+    if (entryPath.back() != '/') {
+        entryPath.push_back('/');
+    }
+    const std::size_t folderLength = entryPath.size();
+    std::vector<std::pair<std::wstring, Entry>> sorted; // upper-cased name first
+    while (const dirent* entry = readdir(dir)) {
+        std::string_view hostName = entry->d_name;
+        bool dots = hostName == "." || hostName == "..";
+        if (dots && driveRoot) {
+            continue;
+        }
+        if (hostName.find('\\') != std::string_view::npos) {
+            continue; // no Windows path can name it
+        }
+        std::wstring name = Utf8ToWide(hostName);
+        if (!everything && !MatchesWildcard(namePattern, name)) {
+            continue;
+        }
+        DWORD attributes = 0;
+        if (dots || entry->d_type == DT_DIR) {
+            attributes = FILE_ATTRIBUTE_DIRECTORY;
+        } else if (entry->d_type == DT_REG) {
+            attributes = FILE_ATTRIBUTE_ARCHIVE;
+        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            entryPath.resize(folderLength);
+            entryPath.append(hostName);
+            struct stat st {};
+            if (stat(entryPath.c_str(), &st) != 0) {
+                continue;
+            }
+            if (S_ISREG(st.st_mode)) {
+                attributes = FILE_ATTRIBUTE_ARCHIVE;
+            } else if (S_ISDIR(st.st_mode)) {
+                if (entry->d_type == DT_LNK && ancestors.Contains(st)) {
+                    continue;
+                }
+                attributes = FILE_ATTRIBUTE_DIRECTORY;
+            } else {
+                continue;
+            }
+        } else {
+            continue; // FIFO, socket or device
+        }
+        if (dots) {
+            m_entries.push_back({std::move(name), attributes});
+        } else {
+            std::wstring key = FoldCase(name);
+            sorted.emplace_back(std::move(key), Entry{std::move(name), attributes});
+        }
+    }
+    closedir(dir);
+    std::sort(m_entries.begin(), m_entries.end(),
+              [](const Entry& a, const Entry& b) { return a.name.size() < b.name.size(); });
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        int order = CompareUtf16(a.first, b.first);
+        return order != 0 ? order < 0 : CompareUtf16(a.second.name, b.second.name) < 0;
+    });
+    for (auto& item : sorted) {
+        m_entries.push_back(std::move(item.second));
+    }
+    return !m_entries.empty();
+}
+
+BOOL CFileFind::FindNextFile() {
+    if (m_nCurrent < m_entries.size()) {
+        ++m_nCurrent;
+    }
+    return m_nCurrent < m_entries.size();
+}
+
+BOOL CFileFind::IsDots() const {
+    std::wstring name = GetFileName();
+    return name == L"." || name == L"..";
+}
+
+BOOL CFileFind::MatchesMask(DWORD mask) const {
+    return m_nCurrent > 0 && (m_entries[m_nCurrent - 1].attributes & mask) != 0;
+}
+
+std::wstring CFileFind::GetFileName() const {
+    return m_nCurrent > 0 ? m_entries[m_nCurrent - 1].name : std::wstring();
+}
+
+std::wstring CFileFind::GetFilePath() const {
+    return m_nCurrent > 0 ? m_strRoot + m_entries[m_nCurrent - 1].name : std::wstring();
+}
+
+void CFileFind::Close() {
+    m_strRoot.clear();
+    m_entries.clear();
+    m_nCurrent = 0;
+}
+
+} // namespace win

@@ -1,0 +1,96 @@
+#include <climits>
+#include <string_view>
+#include <unordered_map>
+
+#include "job/DirectoryText.h"
+#include "job/ZipJob.h"
+#include "platform/win/FileFind.h"
+#include "platform/win/Text.h"
+
+using namespace win;
+
+namespace {
+
+constexpr std::wstring_view kAllEntries = L"*.*";
+constexpr std::wstring_view kNoExtensionKey = L"noExtension";
+
+// The limit text read as the C library reads an int: leading white space, an optional sign,
+// digits up to the first other character, saturated at the 32-bit limits.
+int ReadLimit(const std::wstring& text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsWideSpace(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+        value = value * 10 + (text[i] - L'0');
+        if (value > static_cast<long long>(INT_MAX) + 1) {
+            value = static_cast<long long>(INT_MAX) + 1;
+        }
+    }
+    value = negative ? -value : value;
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    return value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// Everything after the first dot of the name (the whole name without a dot), upper-cased.
+std::wstring TypeKey(const std::wstring& name) {
+    std::size_t dot = name.find(L'.');
+    std::wstring key = dot == std::wstring::npos ? name : name.substr(dot + 1);
+    if (key.empty()) {
+        key = kNoExtensionKey;
+    }
+    return ToUpperAscii(std::move(key));
+}
+
+void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
+             std::vector<std::wstring>& result) {
+    const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
+    std::unordered_map<std::wstring, int> taken; // per type key, in this directory only
+
+    CFileFind find;
+    if (find.FindFile(folder + mask)) {
+        bool more = false;
+        do {
+            more = find.FindNextFile();
+            if (find.IsDots() || find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
+                continue;
+            }
+            std::wstring key = TypeKey(find.GetFileName());
+            if (limit != 0) {
+                auto it = taken.find(key);
+                if (it != taken.end() && it->second >= limit) {
+                    continue;
+                }
+            }
+            result.push_back(find.GetFilePath());
+            ++taken[key];
+        } while (more);
+    }
+
+    if (find.FindFile(folder + std::wstring(kAllEntries))) {
+        bool more = false;
+        do {
+            more = find.FindNextFile();
+            if (!find.IsDots() && find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
+                Collect(find.GetFilePath(), mask, limit, result);
+            }
+        } while (more);
+    }
+}
+
+} // namespace
+
+std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
+                                               std::wstring maxCount) const {
+    std::vector<std::wstring> result;
+    Collect(directory, mask, ReadLimit(maxCount), result);
+    return result;
+}

@@ -1,0 +1,50 @@
+#include <string_view>
+
+#include "job/DirectoryText.h"
+#include "job/ZipJob.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+constexpr std::wstring_view kDataPlaceholder = L"%DATEN%";
+constexpr std::wstring_view kTarvokPlaceholder = L"%TARVOK%";
+constexpr std::wstring_view kAppDataPlaceholder = L"%APPDATA%";
+constexpr std::wstring_view kClassicAppDataPlaceholder = L"%APPDATA%\\TARVOK";
+
+bool BeginsWith(const std::wstring& text, std::wstring_view placeholder) {
+    return text.size() >= placeholder.size() &&
+           win::ToUpperAscii(text.substr(0, placeholder.size())) == placeholder;
+}
+
+} // namespace
+
+std::wstring ZipJob::ExpandPlaceholders(std::wstring pattern) const {
+    std::size_t start = 0;
+    while (start < pattern.size() && win::IsWideSpace(pattern[start])) {
+        ++start;
+    }
+    std::wstring text = pattern.substr(start);
+
+    const std::wstring* base = nullptr;
+    std::size_t length = 0;
+    if (BeginsWith(text, kDataPlaceholder)) {
+        base = &m_strDataDir;
+        length = kDataPlaceholder.size();
+    } else if (BeginsWith(text, kTarvokPlaceholder)) {
+        base = &m_strTarvokDir;
+        length = kTarvokPlaceholder.size();
+    } else if (BeginsWith(text, kAppDataPlaceholder)) {
+        // A Classic installation keeps its per-user data below the installation directory.
+        if (!m_bClassic) {
+            base = &m_strAppDataDir;
+            length = kAppDataPlaceholder.size();
+        } else if (BeginsWith(text, kClassicAppDataPlaceholder)) {
+            base = &m_strTarvokDir;
+            length = kClassicAppDataPlaceholder.size();
+        }
+    }
+    if (base == nullptr) {
+        return text;
+    }
+    return WithoutTrailingBackslashes(*base) + text.substr(length);
+}
