@@ -1,8 +1,5 @@
 #include "job/DefaultJob.h"
 
-#include <cstdlib>
-#include <initializer_list>
-
 #include "Resource.h"
 #include "job/DirectoryText.h"
 #include "platform/win/FileApi.h"
@@ -10,6 +7,9 @@
 #include "platform/win/Shell.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
+
+#include <cstdlib>
+#include <initializer_list>
 
 using namespace win;
 
@@ -122,8 +122,7 @@ void FillDefaultJob(ZipJob& job) {
     DWORD tempLength = GetTempPathW(MAX_PATH, tempPath);
     job.m_strTargetFile = tempLength > 0 && tempLength < MAX_PATH ? tempPath : L"";
     wchar_t documents[MAX_PATH];
-    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) ==
-        S_OK) {
+    if (SHGetFolderPathW(nullptr, CSIDL_PERSONAL, nullptr, SHGFP_TYPE_CURRENT, documents) == S_OK) {
         job.m_strTargetFile = std::wstring(documents) + L"\\";
     }
     job.m_strTargetFile += kArchiveName;
@@ -154,8 +153,7 @@ void FillDefaultJob(ZipJob& job) {
         job.AddSource(source.label, source.path, source.mask, L"", true, false, false, false);
     }
     std::wstring iniFiles = LoadStringW(IDS_INI_FILES);
-    job.AddSource(iniFiles + L" (TARVOK)", L"%TARVOK%\\", L"*.ini", L"", true, false, false,
-                  false);
+    job.AddSource(iniFiles + L" (TARVOK)", L"%TARVOK%\\", L"*.ini", L"", true, false, false, false);
     job.AddSource(iniFiles + L" (APPDATA)", L"%APPDATA%\\TARVOK\\", L"*.ini", L"", true, false,
                   false, false);
     for (int i = 0; i < kAdditionalSources; ++i) {
@@ -163,4 +161,6 @@ void FillDefaultJob(ZipJob& job) {
     }
 }
 
-ZipJob::ZipJob() { FillDefaultJob(*this); }
+ZipJob::ZipJob() {
+    FillDefaultJob(*this);
+}

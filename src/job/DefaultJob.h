@@ -1,9 +1,9 @@
 #pragma once
 
-#include <string>
-
 #include "job/ZipJob.h"
 #include "platform/win/WinTypes.h"
+
+#include <string>
 
 // Reads "DATEN" and "TARVOK" of the suite's registry key (or, with `kvr`, of the KVR
 // product's key) under HKEY_CURRENT_USER, then HKEY_LOCAL_MACHINE. A value found replaces

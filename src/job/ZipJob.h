@@ -1,9 +1,9 @@
 #pragma once
 
+#include "job/ZipSource.h"
+
 #include <string>
 #include <vector>
-
-#include "job/ZipSource.h"
 
 // The one job of a run: the suite's directories, the sources in row order and the archive
 // to write. Created and filled with the default job at start; the dialogs change it in place.

@@ -1,11 +1,11 @@
-#include <climits>
-#include <string_view>
-#include <unordered_map>
-
 #include "job/DirectoryText.h"
 #include "job/ZipJob.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Text.h"
+
+#include <climits>
+#include <string_view>
+#include <unordered_map>
 
 using namespace win;
 

@@ -1,7 +1,8 @@
-#include <cstdint>
-
 #include "job/ZipJob.h"
 #include "platform/win/FileApi.h"
+#include "platform/win/Paths.h"
+
+#include <cstdint>
 
 using namespace win;
 
@@ -19,6 +20,8 @@ void ZipJob::CountSource(int index) {
     std::vector<std::wstring> files =
         CollectFiles(directory, source.m_strMask, source.m_strMaxCount);
     std::uint64_t bytes = 0;
+    // The sizes are asked file by file; the folders of the walk stay open meanwhile.
+    FolderHandleScope folders;
     for (const std::wstring& file : files) {
         WIN32_FILE_ATTRIBUTE_DATA data;
         // A file that vanished since the listing adds nothing but still counts.

@@ -1,8 +1,8 @@
-#include <string_view>
-
 #include "job/DirectoryText.h"
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
+
+#include <string_view>
 
 namespace {
 

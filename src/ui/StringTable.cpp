@@ -33,4 +33,6 @@ const win::StringResource kStrings[] = {
 
 } // namespace
 
-std::span<const win::StringResource> win::StringResources() { return kStrings; }
+std::span<const win::StringResource> win::StringResources() {
+    return kStrings;
+}

@@ -1,8 +1,9 @@
-#include <gtest/gtest.h>
+#include "job/DefaultJob.h"
 
 #include "TestPrefix.h"
-#include "job/DefaultJob.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
 
 using namespace win;
 using test::HiveKey;
@@ -64,31 +65,48 @@ TEST_F(DefaultJobTest, RegistryValuesReplaceTheDefaultsCurrentUserFirst) {
     };
     std::wstring longText(600, L'x'); // 1202 bytes of data: does not fit the 1000-byte buffer
     for (const Case& k : std::vector<Case>{
-             {"nothing registered", {}, {}, L"C:\\Program Files\\Tarvok\\", L"D:\\Daten\\",
+             {"nothing registered",
+              {},
+              {},
+              L"C:\\Program Files\\Tarvok\\",
+              L"D:\\Daten\\",
               ERROR_SUCCESS},
              {"user before machine",
               {HiveValue::Sz(L"TARVOK", L"E:\\Suite")},
               {HiveValue::Sz(L"TARVOK", L"F:\\Other\\"), HiveValue::Sz(L"DATEN", L"F:\\Data")},
-              L"E:\\Suite\\", L"F:\\Data\\", ERROR_SUCCESS},
+              L"E:\\Suite\\",
+              L"F:\\Data\\",
+              ERROR_SUCCESS},
              {"lower-case name, expandable text taken unexpanded",
               {HiveValue::Sz(L"daten", L"G:\\D\\"), HiveValue::ExpandSz(L"Tarvok", L"%X%\\T")},
-              {}, L"%X%\\T\\", L"G:\\D\\", ERROR_SUCCESS},
+              {},
+              L"%X%\\T\\",
+              L"G:\\D\\",
+              ERROR_SUCCESS},
              {"dword and empty string ignored",
               {HiveValue::Dword(L"DATEN", 5), HiveValue::Sz(L"TARVOK", L"")},
-              {HiveValue::Sz(L"DATEN", L"M:\\")}, L"C:\\Program Files\\Tarvok\\", L"M:\\",
+              {HiveValue::Sz(L"DATEN", L"M:\\")},
+              L"C:\\Program Files\\Tarvok\\",
+              L"M:\\",
               ERROR_NO_MORE_ITEMS},
              {"a value that does not fit ends the key",
               {HiveValue::Sz(L"AAA", longText), HiveValue::Sz(L"DATEN", L"U:\\")},
-              {HiveValue::Sz(L"DATEN", L"M:\\")}, L"C:\\Program Files\\Tarvok\\", L"M:\\",
+              {HiveValue::Sz(L"DATEN", L"M:\\")},
+              L"C:\\Program Files\\Tarvok\\",
+              L"M:\\",
               ERROR_NO_MORE_ITEMS},
              {"a value that does not fit, nothing else",
-              {HiveValue::Sz(L"AAA", longText), HiveValue::Sz(L"DATEN", L"U:\\")}, {},
-              L"C:\\Program Files\\Tarvok\\", L"D:\\Daten\\", ERROR_MORE_DATA},
+              {HiveValue::Sz(L"AAA", longText), HiveValue::Sz(L"DATEN", L"U:\\")},
+              {},
+              L"C:\\Program Files\\Tarvok\\",
+              L"D:\\Daten\\",
+              ERROR_MORE_DATA},
          }) {
         SCOPED_TRACE(k.name);
         // An empty list of values stands for a hive without the key.
         auto hive = [](const std::vector<HiveValue>& values) {
-            return values.empty() ? std::vector<HiveKey>{} : std::vector<HiveKey>{{kTarvokKey, values}};
+            return values.empty() ? std::vector<HiveKey>{}
+                                  : std::vector<HiveKey>{{kTarvokKey, values}};
         };
         m_prefix.SetUserHive(hive(k.user));
         m_prefix.SetMachineHive(hive(k.machine));
@@ -112,16 +130,22 @@ TEST_F(DefaultJobTest, KvrLogRowFollowsTheStatusRules) {
     };
     for (const Case& k : std::vector<Case>{
              {"not registered", {}, {}, L""},
-             {"current user only", {{kKvrKey, {HiveValue::Sz(L"DATEN", L"K:\\KvrData\\")}}}, {},
+             {"current user only",
+              {{kKvrKey, {HiveValue::Sz(L"DATEN", L"K:\\KvrData\\")}}},
+              {},
               L"K:\\KvrData\\log\\"},
              {"machine key without a usable TARVOK value",
               {{kKvrKey, {HiveValue::Sz(L"DATEN", L"K:\\KvrData\\")}}},
-              {{kKvrKey, {HiveValue::Sz(L"TARVOK", L""), HiveValue::Dword(L"X", 1)}}}, L""},
+              {{kKvrKey, {HiveValue::Sz(L"TARVOK", L""), HiveValue::Dword(L"X", 1)}}},
+              L""},
              {"machine key with a TARVOK value",
               {{kKvrKey, {HiveValue::Sz(L"DATEN", L"K:\\KvrData\\\\")}}},
-              {{kKvrKey, {HiveValue::Sz(L"TARVOK", L"T:\\")}}}, L"K:\\KvrData\\log\\"},
+              {{kKvrKey, {HiveValue::Sz(L"TARVOK", L"T:\\")}}},
+              L"K:\\KvrData\\log\\"},
              {"data directory of a single backslash",
-              {{kKvrKey, {HiveValue::Sz(L"DATEN", L"\\")}}}, {}, L"\\log\\"},
+              {{kKvrKey, {HiveValue::Sz(L"DATEN", L"\\")}}},
+              {},
+              L"\\log\\"},
              {"only machine", {}, {{kKvrKey, {HiveValue::Sz(L"DATEN", L"K:")}}}, L"K:\\log\\"},
          }) {
         SCOPED_TRACE(k.name);

@@ -1,7 +1,8 @@
-#include <gtest/gtest.h>
+#include "job/ZipJob.h"
 
 #include "TestPrefix.h"
-#include "job/ZipJob.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-
 #include "TestPrefix.h"
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -39,44 +40,74 @@ protected:
 } // namespace
 
 TEST_F(CollectFilesTest, MasksLimitsAndTypeKeys) {
-    const std::vector<std::string> limitTree = {"a.txt", "b.txt", "c.txt", "d.log",
+    const std::vector<std::string> limitTree = {"a.txt",     "b.txt",     "c.txt",    "d.log",
                                                 "sub/e.txt", "sub/f.txt", "sub/g.txt"};
-    const std::vector<std::wstring> all = {L"a.txt",     L"b.txt",     L"c.txt",    L"d.log",
+    const std::vector<std::wstring> all = {L"a.txt",      L"b.txt",      L"c.txt",     L"d.log",
                                            L"sub\\e.txt", L"sub\\f.txt", L"sub\\g.txt"};
     for (const Case& c : std::vector<Case>{
-             {"*.* takes names with and without a dot", {"README", "a.txt"}, L"*.*", L"",
+             {"*.* takes names with and without a dot",
+              {"README", "a.txt"},
+              L"*.*",
+              L"",
               {L"a.txt", L"README"}},
-             {"mask without regard to case", {"X.INI", "y.ini", "z.txt"}, L"*.ini", L"",
+             {"mask without regard to case",
+              {"X.INI", "y.ini", "z.txt"},
+              L"*.ini",
+              L"",
               {L"X.INI", L"y.ini"}},
              {"a folder named like a file is walked",
-              {"data.ini/inner.ini", "data.ini/other.txt", "top.ini"}, L"*.ini", L"",
+              {"data.ini/inner.ini", "data.ini/other.txt", "top.ini"},
+              L"*.ini",
+              L"",
               {L"top.ini", L"data.ini\\inner.ini"}},
              {"hidden files are taken", {".hidden.ini"}, L"*.ini", L"", {L".hidden.ini"}},
-             {"limit per type and directory", limitTree, L"*.*", L"2",
+             {"limit per type and directory",
+              limitTree,
+              L"*.*",
+              L"2",
               {L"a.txt", L"b.txt", L"d.log", L"sub\\e.txt", L"sub\\f.txt"}},
              {"limit 0", limitTree, L"*.*", L"0", all},
              {"limit of letters", limitTree, L"*.*", L"abc", all},
              {"empty limit", limitTree, L"*.*", L"", all},
              {"limit after white space", limitTree, L"*.*", L" 3x", all},
-             {"limit of three", {"a.txt", "b.txt", "c.txt", "d.txt"}, L"*.*", L" 3x",
+             {"limit of three",
+              {"a.txt", "b.txt", "c.txt", "d.txt"},
+              L"*.*",
+              L" 3x",
               {L"a.txt", L"b.txt", L"c.txt"}},
-             {"negative limit takes one of each type", limitTree, L"*.*", L"-1",
+             {"negative limit takes one of each type",
+              limitTree,
+              L"*.*",
+              L"-1",
               {L"a.txt", L"d.log", L"sub\\e.txt"}},
              {"huge limit saturates", limitTree, L"*.*", L"99999999999999", all},
-             {"hugely negative limit saturates", limitTree, L"*.*", L"-99999999999999",
+             {"hugely negative limit saturates",
+              limitTree,
+              L"*.*",
+              L"-99999999999999",
               {L"a.txt", L"d.log", L"sub\\e.txt"}},
-             {"keys after the first dot", {"archive.tar.gz", "b.tar.gz", "c.gz"}, L"*.*", L"1",
+             {"keys after the first dot",
+              {"archive.tar.gz", "b.tar.gz", "c.gz"},
+              L"*.*",
+              L"1",
               {L"archive.tar.gz", L"c.gz"}},
-             {"names without a dot are their own key", {"README", "readme", "Makefile"}, L"*.*",
-              L"1", {L"Makefile", L"README"}},
-             {"a name ending in its only dot", {"abc.", "def.", "ghi"}, L"*.*", L"1",
+             {"names without a dot are their own key",
+              {"README", "readme", "Makefile"},
+              L"*.*",
+              L"1",
+              {L"Makefile", L"README"}},
+             {"a name ending in its only dot",
+              {"abc.", "def.", "ghi"},
+              L"*.*",
+              L"1",
               {L"abc.", L"ghi"}},
-             {"a leading dot", {".profile", "x.profile", "y.PROFILE"}, L"*.*", L"1",
-              {L".profile"}},
+             {"a leading dot", {".profile", "x.profile", "y.PROFILE"}, L"*.*", L"1", {L".profile"}},
              {"a mask list is one pattern", {"a.ini", "b.txt"}, L"*.ini;*.txt", L"", {}},
              {"an empty mask matches nothing", {"a.ini", "sub/b.ini"}, L"", L"", {}},
              {"depth first, files before folders",
-              {"z.txt", "A/y.txt", "A/B/x.txt", "C/w.txt"}, L"*.txt", L"",
+              {"z.txt", "A/y.txt", "A/B/x.txt", "C/w.txt"},
+              L"*.txt",
+              L"",
               {L"z.txt", L"A\\y.txt", L"A\\B\\x.txt", L"C\\w.txt"}},
          }) {
         SCOPED_TRACE(c.name);
@@ -88,8 +119,7 @@ TEST_F(CollectFilesTest, MasksLimitsAndTypeKeys) {
 
 TEST_F(CollectFilesTest, DirectoryTextsLeadToTheSameFiles) {
     test::TestPrefix::MakeTree(m_d / "T", {"a.ini", "Sub/b.ini"});
-    for (const wchar_t* directory :
-         {L"D:\\T", L"D:\\T\\", L"D:\\T\\\\", L"d:\\t\\", L"D:/T/./"}) {
+    for (const wchar_t* directory : {L"D:\\T", L"D:\\T\\", L"D:\\T\\\\", L"d:\\t\\", L"D:/T/./"}) {
         std::vector<std::wstring> files = m_job.CollectFiles(directory, L"*.INI", L"");
         ASSERT_EQ(files.size(), 2u) << win::WideToUtf8(directory);
         EXPECT_TRUE(win::EqualsNoCase(files[1], L"D:\\T\\Sub\\b.ini"));
@@ -102,7 +132,8 @@ TEST_F(CollectFilesTest, WalksEndAtLinksBackAndAtThePathLimit) {
     fs::create_directory_symlink(m_d / "T", m_d / "T" / "sub" / "up");
     fs::create_directory_symlink(m_d / "T", m_d / "T" / "sub" / "up2");
     ASSERT_EQ(mkfifo((m_d / "T" / "sub" / "pipe.txt").c_str(), 0600), 0);
-    EXPECT_EQ(Collect(L"D:\\T\\", L"*.*", L""), (std::vector<std::wstring>{L"a.txt", L"sub\\b.txt"}));
+    EXPECT_EQ(Collect(L"D:\\T\\", L"*.*", L""),
+              (std::vector<std::wstring>{L"a.txt", L"sub\\b.txt"}));
 
     // Levels of 51 characters: "D:\T\" + 4 levels + "*.*" stays below 260, a fifth does not.
     fs::remove_all(m_d / "T");

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "TestPrefix.h"
 #include "job/ZipJob.h"
 #include "scan/SizeText.h"
+
+#include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
 
@@ -42,7 +42,10 @@ TEST_F(CountSourceTest, CountsFilesAndSumsTheirSizes) {
              {"missing directory", {}, 0, 0.0, L"0.00 kB"},
              {"one file of 1536 bytes", {{"a.bin", 1536}}, 1, 1.5, L"1.50 kB"},
              {"files of size 0", {{"a", 0}, {"b", 0}}, 2, 0.0, L"0.00 kB"},
-             {"exactly 1 GiB", {{"a", 1ull << 29}, {"sub/b", 1ull << 29}}, 2, 1048576.0,
+             {"exactly 1 GiB",
+              {{"a", 1ull << 29}, {"sub/b", 1ull << 29}},
+              2,
+              1048576.0,
               L"1.00 GB"},
              {"a sparse file of 5 GiB", {{"big", 5ull << 30}}, 1, 5242880.0, L"5.00 GB"},
          }) {
@@ -63,8 +66,8 @@ TEST_F(CountSourceTest, CountsFilesAndSumsTheirSizes) {
 
 TEST_F(CountSourceTest, ReachesTheDirectoryThroughEverySpelling) {
     WriteSized("a.bin", 2048);
-    for (const wchar_t* path : {L"%DATEN%\\Probe\\", L"d:\\DATEN\\probe", L"D:/Daten/Probe//",
-                                     L"  %daten%\\PROBE\\"}) {
+    for (const wchar_t* path :
+         {L"%DATEN%\\Probe\\", L"d:\\DATEN\\probe", L"D:/Daten/Probe//", L"  %daten%\\PROBE\\"}) {
         Probe().m_strPath = path;
         Probe().m_nFileCount = 0;
         m_job.CountSource(m_index);

@@ -1,8 +1,8 @@
-#include <gtest/gtest.h>
-
 #include "TestPrefix.h"
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "TestPrefix.h"
 
+#include "platform/win/Text.h"
+
 #include <cstdio>
-#include <cwctype>
 #include <cstdlib>
+#include <cwctype>
 #include <fstream>
 #include <stdexcept>
-
-#include "platform/win/Text.h"
 
 namespace test {
 
@@ -37,14 +37,30 @@ std::string EscapeHiveText(const std::wstring& text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         wchar_t c = text[i];
         switch (c) {
-        case L'\\': out += "\\\\"; break;
-        case L'"': out += "\\\""; break;
-        case L'[': out += "\\["; break;
-        case L']': out += "\\]"; break;
-        case L'\n': out += "\\n"; break;
-        case L'\r': out += "\\r"; break;
-        case L'\t': out += "\\t"; break;
-        case L'\0': out += "\\0"; break;
+        case L'\\':
+            out += "\\\\";
+            break;
+        case L'"':
+            out += "\\\"";
+            break;
+        case L'[':
+            out += "\\[";
+            break;
+        case L']':
+            out += "\\]";
+            break;
+        case L'\n':
+            out += "\\n";
+            break;
+        case L'\r':
+            out += "\\r";
+            break;
+        case L'\t':
+            out += "\\t";
+            break;
+        case L'\0':
+            out += "\\0";
+            break;
         default:
             if (c >= 0x20 && c < 0x7F) {
                 out.push_back(static_cast<char>(c));
@@ -80,7 +96,8 @@ std::string HiveText(const std::vector<HiveKey>& keys) {
     for (const HiveKey& key : keys) {
         text += "\n[" + EscapeHiveText(key.path) + "] 1797468062\n#time=1dd8dbf4aee8e8e\n";
         for (const HiveValue& value : key.values) {
-            text += value.name.empty() ? std::string("@") : "\"" + EscapeHiveText(value.name) + "\"";
+            text +=
+                value.name.empty() ? std::string("@") : "\"" + EscapeHiveText(value.name) + "\"";
             text += "=" + value.data + "\n";
         }
     }
@@ -123,11 +140,15 @@ fs::path TestPrefix::AddDrive(char letter, fs::path folder) {
     return folder;
 }
 
-void TestPrefix::SetUserHive(const std::vector<HiveKey>& keys) { SetUserHiveText(HiveText(keys)); }
+void TestPrefix::SetUserHive(const std::vector<HiveKey>& keys) {
+    SetUserHiveText(HiveText(keys));
+}
 void TestPrefix::SetMachineHive(const std::vector<HiveKey>& keys) {
     SetMachineHiveText(HiveText(keys));
 }
-void TestPrefix::SetUserHiveText(const std::string& text) { WriteFile(m_prefix / "user.reg", text); }
+void TestPrefix::SetUserHiveText(const std::string& text) {
+    WriteFile(m_prefix / "user.reg", text);
+}
 void TestPrefix::SetMachineHiveText(const std::string& text) {
     WriteFile(m_prefix / "system.reg", text);
 }

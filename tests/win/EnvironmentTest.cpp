@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
-
 #include "Resource.h"
 #include "TestPrefix.h"
 #include "platform/win/Format.h"
 #include "platform/win/Shell.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -91,8 +91,9 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
 TEST(FormatString, FormatsAsTheFrameworkDoes) {
     EXPECT_EQ(FormatString(L"%0.2f kB", {1.5}), L"1.50 kB");
     EXPECT_EQ(FormatString(L"%0.2f MB", {1023.999}), L"1024.00 MB");
-    EXPECT_EQ(FormatString(LoadStringW(IDS_TOTALS, LANG_ENGLISH_US), {12, std::wstring(L"3.00 MB")}),
-              L"12 files with a total of 3.00 MB will be packed.");
+    EXPECT_EQ(
+        FormatString(LoadStringW(IDS_TOTALS, LANG_ENGLISH_US), {12, std::wstring(L"3.00 MB")}),
+        L"12 files with a total of 3.00 MB will be packed.");
     EXPECT_EQ(FormatString(L"%s: 100%%", {std::wstring(L"Größe")}), L"Größe: 100%");
     EXPECT_EQ(FormatString(L"%i|%5i|%u", {-3, 42, 7u}), L"-3|   42|7");
 }

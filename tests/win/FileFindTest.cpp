@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
-#include <sys/stat.h>
+#include "platform/win/FileFind.h"
 
 #include "TestPrefix.h"
-#include "platform/win/FileFind.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -75,15 +77,14 @@ TEST(Wildcard, MatchesAsTheListingDoes) {
 TEST_F(FileFindTest, ListsDotsFirstThenByUpperCasedNameWithTheLastEntryHandledOnce) {
     test::TestPrefix::MakeTree(m_d / "T", {"b.txt", "A.txt", "c/", "_x", "a.TXT.bak", "B.TXT"});
     std::wstring lastPath;
-    EXPECT_EQ(List(L"D:\\T\\*.*", &lastPath),
-              (std::vector<Listed>{{L".", true},
-                                   {L"..", true},
-                                   {L"A.txt", false},
-                                   {L"a.TXT.bak", false},
-                                   {L"B.TXT", false},
-                                   {L"b.txt", false},
-                                   {L"c", true},
-                                   {L"_x", false}}));
+    EXPECT_EQ(List(L"D:\\T\\*.*", &lastPath), (std::vector<Listed>{{L".", true},
+                                                                   {L"..", true},
+                                                                   {L"A.txt", false},
+                                                                   {L"a.TXT.bak", false},
+                                                                   {L"B.TXT", false},
+                                                                   {L"b.txt", false},
+                                                                   {L"c", true},
+                                                                   {L"_x", false}}));
     EXPECT_EQ(lastPath, L"D:\\T\\_x");
     EXPECT_EQ(List(L"d:/t/./../T/*.txt", &lastPath),
               (std::vector<Listed>{{L"A.txt", false}, {L"B.TXT", false}, {L"b.txt", false}}));
@@ -91,8 +92,7 @@ TEST_F(FileFindTest, ListsDotsFirstThenByUpperCasedNameWithTheLastEntryHandledOn
     EXPECT_EQ(List(L"D:\\*").front().name, L"T"); // no dots at a drive root
     EXPECT_EQ(List(L"D:\\T\\"), std::vector<Listed>{});
     EXPECT_EQ(List(L"D:\\missing\\*.*"), std::vector<Listed>{});
-    EXPECT_EQ(List(L"D:\\T\\b.txt"),
-              (std::vector<Listed>{{L"B.TXT", false}, {L"b.txt", false}}));
+    EXPECT_EQ(List(L"D:\\T\\b.txt"), (std::vector<Listed>{{L"B.TXT", false}, {L"b.txt", false}}));
 }
 
 TEST_F(FileFindTest, LeavesOutSpecialFilesAndLinksBackIntoTheWalk) {
@@ -103,21 +103,19 @@ TEST_F(FileFindTest, LeavesOutSpecialFilesAndLinksBackIntoTheWalk) {
     fs::create_directory_symlink(m_d / "T" / "other", m_d / "T" / "sub" / "side");
     fs::create_symlink(m_d / "T" / "a.txt", m_d / "T" / "sub" / "file-link");
     fs::create_symlink(m_d / "T" / "gone", m_d / "T" / "sub" / "dangling");
-    EXPECT_EQ(List(L"D:\\T\\*.*"), (std::vector<Listed>{{L".", true},
-                                                         {L"..", true},
-                                                         {L"a.txt", false},
-                                                         {L"other", true},
-                                                         {L"sub", true}}));
+    EXPECT_EQ(
+        List(L"D:\\T\\*.*"),
+        (std::vector<Listed>{
+            {L".", true}, {L"..", true}, {L"a.txt", false}, {L"other", true}, {L"sub", true}}));
     EXPECT_EQ(List(L"D:\\T\\sub\\*.*"), (std::vector<Listed>{{L".", true},
-                                                              {L"..", true},
-                                                              {L"b.txt", false},
-                                                              {L"file-link", false},
-                                                              {L"side", true}}));
+                                                             {L"..", true},
+                                                             {L"b.txt", false},
+                                                             {L"file-link", false},
+                                                             {L"side", true}}));
     // A link that came into the walk through another link is judged by the walked path too.
     fs::create_directory_symlink(m_d / "T" / "sub", m_d / "T" / "other" / "back");
-    EXPECT_EQ(List(L"D:\\T\\sub\\side\\*"), (std::vector<Listed>{{L".", true},
-                                                                  {L"..", true},
-                                                                  {L"c.txt", false}}));
+    EXPECT_EQ(List(L"D:\\T\\sub\\side\\*"),
+              (std::vector<Listed>{{L".", true}, {L"..", true}, {L"c.txt", false}}));
     // The prefix's own z: link leads to / and so back to everything.
     fs::create_directory_symlink("/", m_prefix.Prefix() / "dosdevices" / "z:");
     std::wstring devices = ToWindowsPath((m_prefix.Prefix() / "dosdevices").string());

@@ -1,10 +1,12 @@
-#include <gtest/gtest.h>
-#include <unistd.h>
+#include "platform/win/Paths.h"
 
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
-#include "platform/win/Paths.h"
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -63,7 +65,8 @@ TEST_F(PathsTest, WindowsPathsFindHostFilesWithoutRegardToCase) {
     EXPECT_EQ(ToHostPath(L"D:\\Daten\\Config\\a.INI"), file);
     EXPECT_EQ(ToHostPath(L"d:\\daten\\CONFIG\\A.ini"), file);
     EXPECT_EQ(ToHostPath(L"D:/Daten/./x/../Config/a.ini"), file);
-    EXPECT_EQ(ToHostPath(L"D:\\daten\\missing\\a.ini"), (m_d / "Daten" / "missing" / "a.ini").string());
+    EXPECT_EQ(ToHostPath(L"D:\\daten\\missing\\a.ini"),
+              (m_d / "Daten" / "missing" / "a.ini").string());
     EXPECT_EQ(ToHostPath(L"\\\\server\\share\\a"), std::nullopt);
     EXPECT_EQ(ToHostPath(L"Q:\\a"), std::nullopt);
     EXPECT_EQ(ToHostPath(L"Z:\\"), "/");
@@ -129,10 +132,26 @@ TEST_F(PathsTest, FileAttributesGiveTheFull64BitSizeAndTheDirectoryFlag) {
     unsigned long long ticks =
         (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) |
         data.ftLastWriteTime.dwLowDateTime;
-    unsigned long long now = (static_cast<unsigned long long>(time(nullptr)) + 11644473600ull) *
-                             10000000ull;
+    unsigned long long now =
+        (static_cast<unsigned long long>(time(nullptr)) + 11644473600ull) * 10000000ull;
     EXPECT_NEAR(static_cast<double>(ticks), static_cast<double>(now), 600e7);
     ASSERT_TRUE(GetFileAttributesExW(L"D:\\Daten", GetFileExInfoStandard, &data));
     EXPECT_NE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
     EXPECT_FALSE(GetFileAttributesExW(L"D:\\missing", GetFileExInfoStandard, &data));
+}
+
+TEST_F(PathsTest, FolderHandlesServeOneWalkOnly) {
+    test::TestPrefix::WriteFile(m_d / "F" / "a.txt", "12");
+    struct stat st {};
+    {
+        FolderHandleScope scope;
+        ASSERT_TRUE(StatWindowsPath(L"D:\\F\\a.txt", st));
+        EXPECT_EQ(st.st_size, 2);
+        ASSERT_TRUE(StatWindowsPath(L"D:\\F\\A.TXT", st)); // other spelling: the whole lookup
+        EXPECT_FALSE(StatWindowsPath(L"D:\\F\\b.txt", st));
+    }
+    fs::rename(m_d / "F", m_d / "G");
+    test::TestPrefix::WriteFile(m_d / "F" / "a.txt", "12345");
+    ASSERT_TRUE(StatWindowsPath(L"D:\\F\\a.txt", st));
+    EXPECT_EQ(st.st_size, 5);
 }

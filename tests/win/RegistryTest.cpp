@@ -1,11 +1,13 @@
-#include <gtest/gtest.h>
-#include <vector>
+#include "platform/win/Registry.h"
 
 #include "Fixtures.h"
 #include "TestPrefix.h"
-#include "platform/win/Registry.h"
 #include "platform/win/Text.h"
 #include "platform/win/WineHive.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 using namespace win;
 using test::HiveValue;
@@ -84,7 +86,8 @@ TEST_F(RegistryTest, ReadsTheValuesOfAHiveWrittenByWineInWineOrder) {
     EXPECT_EQ(seen[1].data.size(), 28u); // (13 characters + NUL) * 2, as Windows reports it
     EXPECT_EQ(end, ERROR_NO_MORE_ITEMS);
 
-    std::vector<Seen> sub = EnumerateAll(HKEY_CURRENT_USER, L"software\\TARVOK\\path\\unter [schlüssel]");
+    std::vector<Seen> sub =
+        EnumerateAll(HKEY_CURRENT_USER, L"software\\TARVOK\\path\\unter [schlüssel]");
     ASSERT_EQ(sub.size(), 1u);
     EXPECT_EQ(sub[0].name, L"x");
     EXPECT_EQ(EnumerateAll(HKEY_CURRENT_USER, L"Software\\KVR\\Path")[0].data,
@@ -174,6 +177,5 @@ TEST(WineHive, SortsNamesFoldedToLowerCaseWithTheDefaultFirstAndSkipsDamagedLine
     }
     EXPECT_EQ(names, (std::vector<std::wstring>{L"", L"_under", L"alpha", L"esc", L"Zeta"}));
     EXPECT_EQ((*values)[1].type, REG_EXPAND_SZ);
-    EXPECT_EQ(WideFromUtf16Bytes((*values)[3].data.data(), (*values)[3].data.size()),
-              L"AA\t\"");
+    EXPECT_EQ(WideFromUtf16Bytes((*values)[3].data.data(), (*values)[3].data.size()), L"AA\t\"");
 }

@@ -1,15 +1,20 @@
-#include <gtest/gtest.h>
-
 #include "platform/win/Text.h"
+
+#include <gtest/gtest.h>
 
 using namespace win;
 
 TEST(Text, HostNamesSurviveTheRoundTripThroughWideText) {
-    for (std::string name : {"plain", "Gr\xc3\xb6\xc3\x9f" "e", "\xe6\x9d\xb1\xe4\xba\xac",
-                             "emoji \xf0\x9f\x98\x80", "latin1 \xf6 byte", "\xc3", "\xed\xa0\x80"}) {
+    for (std::string name : {"plain",
+                             "Gr\xc3\xb6\xc3\x9f"
+                             "e",
+                             "\xe6\x9d\xb1\xe4\xba\xac", "emoji \xf0\x9f\x98\x80",
+                             "latin1 \xf6 byte", "\xc3", "\xed\xa0\x80"}) {
         EXPECT_EQ(WideToUtf8(Utf8ToWide(name)), name);
     }
-    EXPECT_EQ(Utf8ToWide("Gr\xc3\xb6\xc3\x9f" "e"), L"Größe");
+    EXPECT_EQ(Utf8ToWide("Gr\xc3\xb6\xc3\x9f"
+                         "e"),
+              L"Größe");
 }
 
 TEST(Text, Utf16LengthsAndOrder) {

@@ -1,9 +1,9 @@
 #include "platform/win/FileApi.h"
 
+#include "platform/win/Paths.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/win/Paths.h"
 
 namespace win {
 

@@ -2,9 +2,9 @@
 
 // File tests and file information on Windows paths.
 
-#include <string>
-
 #include "platform/win/WinTypes.h"
+
+#include <string>
 
 namespace win {
 

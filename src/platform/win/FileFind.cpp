@@ -1,14 +1,14 @@
 #include "platform/win/FileFind.h"
 
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
+
 #include <algorithm>
 #include <dirent.h>
 #include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <utility>
-
-#include "platform/win/Paths.h"
-#include "platform/win/Text.h"
 
 namespace win {
 
@@ -57,7 +57,9 @@ private:
     std::set<std::pair<dev_t, ino_t>> m_ids;
 };
 
-bool MatchesEverything(std::wstring_view pattern) { return pattern == L"*.*" || pattern == L"*"; }
+bool MatchesEverything(std::wstring_view pattern) {
+    return pattern == L"*.*" || pattern == L"*";
+}
 
 } // namespace
 
@@ -74,9 +76,8 @@ bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name) {
         if (p < pattern.size() && pattern[p] == L'*') {
             star = p++;
             mark = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == L'?' || pattern[p] == name[n] ||
-                    FoldCase(pattern[p]) == FoldCase(name[n]))) {
+        } else if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n] ||
+                                          FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
         } else if (star != std::wstring_view::npos) {
@@ -104,11 +105,13 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
     }
     std::wstring namePattern = full.substr(slash + 1);
     m_strRoot = full.substr(0, slash + 1);
-    std::optional<std::string> folder = ToHostPath(m_strRoot);
-    if (!folder) {
-        return false;
+    // The exact spelling first; the lookup without regard to case only when it fails.
+    std::optional<std::string> folder = ToExactHostPath(m_strRoot);
+    DIR* dir = folder ? opendir(folder->c_str()) : nullptr;
+    if (dir == nullptr) {
+        folder = ToHostPath(m_strRoot);
+        dir = folder ? opendir(folder->c_str()) : nullptr;
     }
-    DIR* dir = opendir(folder->c_str());
     if (dir == nullptr) {
         return false;
     }

@@ -3,10 +3,10 @@
 // Directory listing by search pattern (a directory followed by a name pattern), the way the
 // framework's CFileFind lists over FindFirstFileW and FindNextFileW.
 
+#include "platform/win/WinTypes.h"
+
 #include <string>
 #include <vector>
-
-#include "platform/win/WinTypes.h"
 
 namespace win {
 

@@ -1,11 +1,11 @@
 #include "platform/win/Format.h"
 
+#include "platform/win/Text.h"
+
 #include <clocale>
 #include <cstdio>
 #include <locale.h>
 #include <vector>
-
-#include "platform/win/Text.h"
 
 namespace win {
 
@@ -56,8 +56,8 @@ std::wstring FormatString(const std::wstring& format, std::initializer_list<Form
         }
         std::size_t j = i + 1;
         std::string spec = "%";
-        while (j < format.size() && std::wstring_view(L"-+ #0123456789.").find(format[j]) !=
-                                        std::wstring_view::npos) {
+        while (j < format.size() &&
+               std::wstring_view(L"-+ #0123456789.").find(format[j]) != std::wstring_view::npos) {
             spec.push_back(static_cast<char>(format[j]));
             ++j;
         }

@@ -1,16 +1,17 @@
 #include "platform/win/Paths.h"
 
+#include "platform/win/Text.h"
+
 #include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
-
-#include "platform/win/Text.h"
 
 namespace win {
 
@@ -18,7 +19,6 @@ namespace {
 
 struct DriveTable {
     std::string prefix;
-    struct timespec devicesChanged {}; // modification time of dosdevices when read
     std::array<std::string, 26> roots; // empty: no such drive
 };
 
@@ -48,26 +48,42 @@ int DriveIndex(wchar_t letter) {
     return -1;
 }
 
-// The drive table is read anew when $WINEPREFIX names another prefix or a drive link was
-// added or removed since (the dosdevices folder changed).
-const DriveTable& Drives() {
-    static DriveTable table;
-    static bool loaded = false;
-    std::string prefix = WinePrefix();
+struct DevicesState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed {};
+    bool operator==(const DevicesState& other) const {
+        return device == other.device && inode == other.inode &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+DevicesState StateOf(const std::string& devices) {
+    struct stat st {};
+    if (stat(devices.c_str(), &st) != 0) {
+        return {};
+    }
+    return {st.st_dev, st.st_ino, st.st_mtim};
+}
+
+struct CachedDrives {
+    bool loaded = false;
+    DevicesState state;
+    DriveTable table;
+};
+
+CachedDrives& Cache() {
+    static CachedDrives cache;
+    return cache;
+}
+
+void Load(CachedDrives& cache, const std::string& prefix) {
+    DriveTable& table = cache.table;
     std::string devices = prefix + "/dosdevices";
-    struct stat devicesStat {};
-    if (stat(devices.c_str(), &devicesStat) != 0) {
-        devicesStat = {};
-    }
-    if (loaded && table.prefix == prefix &&
-        table.devicesChanged.tv_sec == devicesStat.st_mtim.tv_sec &&
-        table.devicesChanged.tv_nsec == devicesStat.st_mtim.tv_nsec) {
-        return table;
-    }
+    cache.loaded = true;
+    cache.state = StateOf(devices);
     table = DriveTable{};
     table.prefix = prefix;
-    table.devicesChanged = devicesStat.st_mtim;
-    loaded = true;
     bool rootMapped = false;
     if (DIR* dir = opendir(devices.c_str())) {
         while (const dirent* entry = readdir(dir)) {
@@ -90,9 +106,34 @@ const DriveTable& Drives() {
         closedir(dir);
     }
     if (!rootMapped) {
-        table.roots[25] = "/";
+        table.roots[25].assign(1, '/'); // assign(): GCC 12 warns falsely on = "/"
     }
-    return table;
+}
+
+// The drive table of the current prefix. It is read once per prefix: lookups run on the
+// cached table, and a lookup that misses asks RefreshDrives whether the drive links changed.
+const DriveTable& Drives() {
+    CachedDrives& cache = Cache();
+    const char* variable = std::getenv("WINEPREFIX");
+    bool same = cache.loaded &&
+                (variable != nullptr && *variable != '\0' ? cache.table.prefix == variable
+                                                          : cache.table.prefix == WinePrefix());
+    if (!same) {
+        Load(cache, WinePrefix());
+    }
+    return cache.table;
+}
+
+// Reads the drive table anew when a drive link was added, removed or replaced since it was
+// read (the dosdevices folder changed). True when it was read anew.
+bool RefreshDrives() {
+    CachedDrives& cache = Cache();
+    const DriveTable& table = Drives();
+    if (StateOf(table.prefix + "/dosdevices") == cache.state) {
+        return false;
+    }
+    Load(cache, table.prefix);
+    return true;
 }
 
 std::string JoinHost(const std::string& base, std::string_view name) {
@@ -105,9 +146,8 @@ std::string JoinHost(const std::string& base, std::string_view name) {
 }
 
 struct SplitPath {
-    std::string root;
-    std::vector<std::string> components; // UTF-8
-    bool trailingSeparator = false;      // the path names a directory
+    std::string root;  // the drive's host folder
+    std::wstring full; // the normalised Windows path, beginning with "X:\\"
 };
 
 std::optional<SplitPath> Split(std::wstring_view windowsPath) {
@@ -122,7 +162,12 @@ std::optional<SplitPath> Split(std::wstring_view windowsPath) {
     if (!root) {
         return std::nullopt;
     }
-    SplitPath split{*root, {}, full.size() > 3 && full.back() == L'\\'};
+    return SplitPath{std::move(*root), std::move(full)};
+}
+
+std::vector<std::string> Components(const SplitPath& split) {
+    std::vector<std::string> components;
+    const std::wstring& full = split.full;
     std::size_t pos = 2;
     while (pos < full.size()) {
         std::size_t end = full.find(L'\\', pos);
@@ -130,27 +175,22 @@ std::optional<SplitPath> Split(std::wstring_view windowsPath) {
             end = full.size();
         }
         if (end > pos) {
-            split.components.push_back(WideToUtf8(std::wstring_view(full).substr(pos, end - pos)));
+            components.push_back(WideToUtf8(std::wstring_view(full).substr(pos, end - pos)));
         }
         pos = end + 1;
     }
-    return split;
+    return components;
 }
 
-// A trailing slash keeps Windows' rule that "file.txt\" names no file.
-std::string WithTrailingSeparator(const SplitPath& split, std::string path) {
-    if (split.trailingSeparator && path.back() != '/') {
-        path.push_back('/');
-    }
-    return path;
-}
-
+// A trailing separator stays, which keeps Windows' rule that "file.txt\\" names no file.
 std::string ExactHostPath(const SplitPath& split) {
-    std::string path = split.root;
-    for (const std::string& component : split.components) {
-        path = JoinHost(path, component);
+    std::string rest = WideToUtf8(std::wstring_view(split.full).substr(2));
+    for (char& c : rest) {
+        if (c == '\\') {
+            c = '/';
+        }
     }
-    return WithTrailingSeparator(split, path);
+    return split.root == "/" ? rest : split.root + rest;
 }
 
 // Finds a name in a folder without regard to case.
@@ -172,7 +212,7 @@ std::optional<std::string> FindNoCase(const std::string& folder, const std::stri
 std::string CaseResolvedHostPath(const SplitPath& split) {
     std::string path = split.root;
     bool lost = false;
-    for (const std::string& component : split.components) {
+    for (const std::string& component : Components(split)) {
         std::string exact = JoinHost(path, component);
         struct stat st {};
         if (lost || lstat(exact.c_str(), &st) == 0) {
@@ -186,7 +226,10 @@ std::string CaseResolvedHostPath(const SplitPath& split) {
             lost = true;
         }
     }
-    return WithTrailingSeparator(split, path);
+    if (split.full.size() > 3 && split.full.back() == L'\\') {
+        path.push_back('/');
+    }
+    return path;
 }
 
 std::wstring CurrentDirectory() {
@@ -208,16 +251,47 @@ std::optional<std::string> DriveRoot(wchar_t letter) {
     if (index < 0) {
         return std::nullopt;
     }
-    const std::string& root = Drives().roots[static_cast<std::size_t>(index)];
-    if (root.empty()) {
+    auto index_ = static_cast<std::size_t>(index);
+    if (Drives().roots[index_].empty() && (!RefreshDrives() || Drives().roots[index_].empty())) {
         return std::nullopt;
     }
-    return root;
+    return Drives().roots[index_];
 }
+
+namespace {
+
+// True for a path that GetFullPathName would return unchanged but for the drive letter:
+// "X:\\" followed by components other than "." and ".." with single backslashes.
+bool IsNormalAbsolute(std::wstring_view path) {
+    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\' || DriveIndex(path[0]) < 0) {
+        return false;
+    }
+    std::size_t start = 3;
+    for (std::size_t i = 3; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] == L'/') {
+            return false;
+        }
+        if (i == path.size() || path[i] == L'\\') {
+            std::wstring_view part = path.substr(start, i - start);
+            if ((part.empty() && i < path.size()) || part == L"." || part == L"..") {
+                return false;
+            }
+            start = i + 1;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 std::wstring GetFullPathName(std::wstring_view input) {
     if (input.empty()) {
         return {};
+    }
+    if (IsNormalAbsolute(input)) {
+        std::wstring out(input);
+        out[0] = FoldCase(out[0]);
+        return out;
     }
     std::wstring path(input);
     for (wchar_t& c : path) {
@@ -303,6 +377,9 @@ std::optional<std::string> ToHostPath(std::wstring_view windowsPath) {
     if (lstat(exact.c_str(), &st) == 0) {
         return exact;
     }
+    if (RefreshDrives()) {
+        return ToHostPath(windowsPath);
+    }
     return CaseResolvedHostPath(*split);
 }
 
@@ -322,7 +399,7 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
         resolved = RealPath(path);
     }
     if (resolved.empty()) {
-        resolved = "/";
+        resolved.assign(1, '/');
     }
     if (resolved != "/" || tail.empty()) {
         resolved += tail;
@@ -330,6 +407,7 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
         resolved = tail;
     }
 
+    RefreshDrives();
     const DriveTable& drives = Drives();
     int best = -1;
     std::size_t bestLength = 0;
@@ -339,8 +417,8 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
             continue;
         }
         bool under = root == "/" || resolved == root ||
-                     (resolved.size() > root.size() && resolved.compare(0, root.size(), root) == 0 &&
-                      resolved[root.size()] == '/');
+                     (resolved.size() > root.size() &&
+                      resolved.compare(0, root.size(), root) == 0 && resolved[root.size()] == '/');
         std::size_t length = root == "/" ? 0 : root.size();
         if (under && (best < 0 || length > bestLength)) {
             best = static_cast<int>(i);
@@ -367,7 +445,57 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
     return out;
 }
 
+namespace {
+
+FolderHandleScope::Handle* g_folderHandle = nullptr;
+
+// Asks about a file through the open folder handle of the scope; false when it cannot.
+bool StatThroughFolderHandle(std::wstring_view windowsPath, struct stat& st) {
+    FolderHandleScope::Handle* handle = g_folderHandle;
+    if (handle == nullptr || !IsNormalAbsolute(windowsPath) || windowsPath.back() == L'\\') {
+        return false;
+    }
+    std::size_t slash = windowsPath.rfind(L'\\');
+    std::wstring_view folder = windowsPath.substr(0, slash + 1);
+    if (handle->folder != folder) {
+        if (handle->fd >= 0) {
+            close(handle->fd);
+        }
+        handle->folder = folder;
+        std::optional<std::string> host = ToExactHostPath(folder);
+        handle->fd = host ? open(host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    }
+    return handle->fd >= 0 &&
+           fstatat(handle->fd, WideToUtf8(windowsPath.substr(slash + 1)).c_str(), &st, 0) == 0;
+}
+
+} // namespace
+
+FolderHandleScope::FolderHandleScope() {
+    if (g_folderHandle == nullptr) {
+        g_folderHandle = &m_handle;
+        m_active = true;
+    }
+}
+
+FolderHandleScope::~FolderHandleScope() {
+    if (m_active) {
+        if (m_handle.fd >= 0) {
+            close(m_handle.fd);
+        }
+        g_folderHandle = nullptr;
+    }
+}
+
+std::optional<std::string> ToExactHostPath(std::wstring_view windowsPath) {
+    std::optional<SplitPath> split = Split(windowsPath);
+    return split ? std::optional<std::string>(ExactHostPath(*split)) : std::nullopt;
+}
+
 bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st) {
+    if (StatThroughFolderHandle(windowsPath, st)) {
+        return true;
+    }
     std::optional<SplitPath> split = Split(windowsPath);
     if (!split) {
         return false;
@@ -378,6 +506,9 @@ bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st) {
     }
     if (errno != ENOENT && errno != ENOTDIR) {
         return false;
+    }
+    if (RefreshDrives()) {
+        return StatWindowsPath(windowsPath, st);
     }
     std::string resolved = CaseResolvedHostPath(*split);
     return resolved != exact && stat(resolved.c_str(), &st) == 0;

@@ -1,11 +1,11 @@
 #include "platform/win/Registry.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 #include "platform/win/WineHive.h"
+
+#include <string>
+#include <vector>
 
 namespace win {
 
@@ -19,7 +19,9 @@ namespace {
 HKEY__ g_currentUser{"user.reg", {}};
 HKEY__ g_localMachine{"system.reg", {}};
 
-bool IsRoot(HKEY key) { return key == &g_currentUser || key == &g_localMachine; }
+bool IsRoot(HKEY key) {
+    return key == &g_currentUser || key == &g_localMachine;
+}
 
 } // namespace
 

@@ -1,14 +1,14 @@
 #include "platform/win/Shell.h"
 
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/win/Paths.h"
-#include "platform/win/Text.h"
 
 namespace win {
 
@@ -26,8 +26,8 @@ std::string Home() {
 std::string DocumentsFolder() {
     std::string home = Home();
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config = configHome != nullptr && *configHome != '\0' ? std::string(configHome)
-                                                                       : home + "/.config";
+    std::string config =
+        configHome != nullptr && *configHome != '\0' ? std::string(configHome) : home + "/.config";
     std::ifstream dirs(config + "/user-dirs.dirs");
     std::string line;
     while (std::getline(dirs, line)) {

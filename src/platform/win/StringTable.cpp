@@ -10,7 +10,7 @@ LANGID GetUserDefaultUILanguage() {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
             return std::string_view(value).starts_with("de") ? LANG_GERMAN_GERMANY
-                                                              : LANG_ENGLISH_US;
+                                                             : LANG_ENGLISH_US;
         }
     }
     return LANG_ENGLISH_US;
@@ -25,6 +25,8 @@ std::wstring LoadStringW(UINT id, LANGID language) {
     return {};
 }
 
-std::wstring LoadStringW(UINT id) { return LoadStringW(id, GetUserDefaultUILanguage()); }
+std::wstring LoadStringW(UINT id) {
+    return LoadStringW(id, GetUserDefaultUILanguage());
+}
 
 } // namespace win

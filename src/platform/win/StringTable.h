@@ -3,10 +3,10 @@
 // The program's string table: texts by number in German and English, looked up in the
 // language of the user interface.
 
+#include "platform/win/WinTypes.h"
+
 #include <span>
 #include <string>
-
-#include "platform/win/WinTypes.h"
 
 namespace win {
 

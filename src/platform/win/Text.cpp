@@ -11,7 +11,9 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xDC00;
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Code point order adjusted to UTF-16 code-unit order: the supplementary planes (surrogate
 // pairs) sort between U+D7FF and U+E000.

@@ -1,10 +1,10 @@
 #include "platform/win/WineHive.h"
 
+#include "platform/win/Text.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
-
-#include "platform/win/Text.h"
 
 namespace win {
 
@@ -49,14 +49,30 @@ std::optional<std::wstring> ParseEscaped(std::string_view line, std::size_t& pos
         }
         c = line[pos++];
         switch (c) {
-        case 'a': out.push_back(L'\a'); break;
-        case 'b': out.push_back(L'\b'); break;
-        case 'e': out.push_back(L'\x1b'); break;
-        case 'f': out.push_back(L'\f'); break;
-        case 'n': out.push_back(L'\n'); break;
-        case 'r': out.push_back(L'\r'); break;
-        case 't': out.push_back(L'\t'); break;
-        case 'v': out.push_back(L'\v'); break;
+        case 'a':
+            out.push_back(L'\a');
+            break;
+        case 'b':
+            out.push_back(L'\b');
+            break;
+        case 'e':
+            out.push_back(L'\x1b');
+            break;
+        case 'f':
+            out.push_back(L'\f');
+            break;
+        case 'n':
+            out.push_back(L'\n');
+            break;
+        case 'r':
+            out.push_back(L'\r');
+            break;
+        case 't':
+            out.push_back(L'\t');
+            break;
+        case 'v':
+            out.push_back(L'\v');
+            break;
         case 'x': {
             unsigned value = 0;
             int digits = 0;
@@ -180,8 +196,8 @@ std::optional<RegistryValue> ParseValue(std::string_view line) {
         while (!digits.empty() && (digits.back() == '\r' || digits.back() == ' ')) {
             digits.remove_suffix(1);
         }
-        if (digits.size() != 8 || !std::all_of(digits.begin(), digits.end(),
-                                                [](char c) { return HexDigit(c) >= 0; })) {
+        if (digits.size() != 8 ||
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigit(c) >= 0; })) {
             return std::nullopt;
         }
         DWORD number = 0;

@@ -2,12 +2,12 @@
 
 // Reads one key of a registry hive in Wine's text format ("WINE REGISTRY Version 2").
 
+#include "platform/win/WinTypes.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "platform/win/WinTypes.h"
 
 namespace win {
 

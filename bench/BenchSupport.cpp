@@ -1,0 +1,68 @@
+#include "BenchSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace bench {
+
+ScratchDir::ScratchDir(const std::string& name) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + name + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    m_path = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    fs::remove_all(m_path, ignored);
+}
+
+void MakePrefix(const fs::path& root, const fs::path& driveD) {
+    fs::create_directories(root / "prefix" / "dosdevices");
+    fs::create_directory_symlink(driveD, root / "prefix" / "dosdevices" / "d:");
+    setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
+}
+
+Run MeasureInChild(const std::function<void()>& work, int repeats) {
+    Run best{1e30, 0};
+    for (int i = 0; i < repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            work();
+            std::fflush(nullptr);
+            _exit(0);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best.seconds) {
+            best = {seconds, usage.ru_maxrss};
+        }
+    }
+    return best;
+}
+
+Run MeasureCommand(const std::string& command, int repeats) {
+    Run best{1e30, 0};
+    for (int i = 0; i < repeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            std::fprintf(stderr, "failed: %s\n", command.c_str());
+        }
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best.seconds = std::min(best.seconds, seconds);
+    }
+    return best;
+}
+
+} // namespace bench
