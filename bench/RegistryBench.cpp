@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
             gzclose(in);
         }
     }
-    const wchar_t* keys[] = {L"Software\\Tarvok\\Path", // missing: the whole hive is read
-                             L"Software\\Microsoft\\Windows NT\\CurrentVersion"};
+    const wchar_t* keys[] = {L"Software\\Microsoft\\Windows NT\\CurrentVersion",
+                             L"Software\\Tarvok\\Path"}; // missing: the whole hive is read
     for (const wchar_t* key : keys) {
         double best = 1e30;
         int values = 0;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 
 namespace win {
 
@@ -25,79 +24,141 @@ int HexDigit(char c) {
     return -1;
 }
 
-// Reads an escaped text up to an unescaped `end` character, as Wine writes key names
-// (ending in ']') and strings (ending in '"'). Nothing when the end is missing.
+enum class Decoded { Char, End, Broken };
+
+// Decodes one character of an escaped text as Wine writes key names (ending in ']') and
+// strings (ending in '"'): Char with `out` set, End at the unescaped end character (pos
+// moves past it), Broken when the line ends first.
+Decoded DecodeChar(std::string_view line, std::size_t& pos, char end, wchar_t& out) {
+    if (pos >= line.size()) {
+        return Decoded::Broken;
+    }
+    char c = line[pos];
+    if (c == end) {
+        ++pos;
+        return Decoded::End;
+    }
+    if (c != '\\') {
+        auto lead = static_cast<unsigned char>(c);
+        if (lead < 0x80) {
+            out = static_cast<wchar_t>(lead);
+            ++pos;
+            return Decoded::Char;
+        }
+        std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
+        std::wstring decoded = Utf8ToWide(line.substr(pos, length));
+        out = decoded[0];
+        pos += decoded.size() == 1 ? length : 1;
+        return Decoded::Char;
+    }
+    if (++pos >= line.size()) {
+        return Decoded::Broken;
+    }
+    c = line[pos++];
+    switch (c) {
+    case 'a':
+        out = L'\a';
+        break;
+    case 'b':
+        out = L'\b';
+        break;
+    case 'e':
+        out = L'\x1b';
+        break;
+    case 'f':
+        out = L'\f';
+        break;
+    case 'n':
+        out = L'\n';
+        break;
+    case 'r':
+        out = L'\r';
+        break;
+    case 't':
+        out = L'\t';
+        break;
+    case 'v':
+        out = L'\v';
+        break;
+    case 'x': {
+        unsigned value = 0;
+        int digits = 0;
+        while (digits < 4 && pos < line.size() && HexDigit(line[pos]) >= 0) {
+            value = value * 16 + static_cast<unsigned>(HexDigit(line[pos++]));
+            ++digits;
+        }
+        out = digits > 0 ? static_cast<wchar_t>(value) : L'x';
+        break;
+    }
+    default:
+        if (c >= '0' && c <= '7') {
+            unsigned value = static_cast<unsigned>(c - '0');
+            for (int k = 0; k < 2 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7';
+                 ++k) {
+                value = value * 8 + static_cast<unsigned>(line[pos++] - '0');
+            }
+            out = static_cast<wchar_t>(value);
+        } else {
+            out = static_cast<wchar_t>(static_cast<unsigned char>(c));
+        }
+        break;
+    }
+    return Decoded::Char;
+}
+
+// Reads an escaped text up to its unescaped end character; nothing when the end is missing.
 std::optional<std::wstring> ParseEscaped(std::string_view line, std::size_t& pos, char end) {
     std::wstring out;
-    while (pos < line.size()) {
-        char c = line[pos];
-        if (c == end) {
-            ++pos;
+    wchar_t c = 0;
+    for (;;) {
+        switch (DecodeChar(line, pos, end, c)) {
+        case Decoded::Char:
+            out.push_back(c);
+            break;
+        case Decoded::End:
             return out;
-        }
-        if (c != '\\') {
-            std::size_t run = pos;
-            while (run < line.size() && line[run] != end && line[run] != '\\') {
-                ++run;
-            }
-            out += Utf8ToWide(line.substr(pos, run - pos));
-            pos = run;
-            continue;
-        }
-        if (++pos >= line.size()) {
-            break;
-        }
-        c = line[pos++];
-        switch (c) {
-        case 'a':
-            out.push_back(L'\a');
-            break;
-        case 'b':
-            out.push_back(L'\b');
-            break;
-        case 'e':
-            out.push_back(L'\x1b');
-            break;
-        case 'f':
-            out.push_back(L'\f');
-            break;
-        case 'n':
-            out.push_back(L'\n');
-            break;
-        case 'r':
-            out.push_back(L'\r');
-            break;
-        case 't':
-            out.push_back(L'\t');
-            break;
-        case 'v':
-            out.push_back(L'\v');
-            break;
-        case 'x': {
-            unsigned value = 0;
-            int digits = 0;
-            while (digits < 4 && pos < line.size() && HexDigit(line[pos]) >= 0) {
-                value = value * 16 + static_cast<unsigned>(HexDigit(line[pos++]));
-                ++digits;
-            }
-            out.push_back(digits > 0 ? static_cast<wchar_t>(value) : L'x');
-            break;
-        }
-        default:
-            if (c >= '0' && c <= '7') {
-                unsigned value = static_cast<unsigned>(c - '0');
-                for (int k = 0; k < 2 && pos < line.size() && line[pos] >= '0' && line[pos] <= '7';
-                     ++k) {
-                    value = value * 8 + static_cast<unsigned>(line[pos++] - '0');
-                }
-                out.push_back(static_cast<wchar_t>(value));
-            } else {
-                out += Utf8ToWide(std::string_view(&c, 1));
-            }
-            break;
+        case Decoded::Broken:
+            return std::nullopt;
         }
     }
-    return std::nullopt;
+}
+
+enum class KeyMatch { Other, Same, Below };
+
+// Compares a section header "[name] time" with the wanted key (folded, without leading and
+// trailing backslashes) while decoding it, so that the many other keys of a hive cost little.
+KeyMatch MatchKey(std::string_view line, std::wstring_view wanted) {
+    std::size_t pos = 1;
+    wchar_t c = 0;
+    Decoded decoded = Decoded::Char;
+    while ((decoded = DecodeChar(line, pos, ']', c)) == Decoded::Char && c == L'\\') {
+    }
+    std::size_t matched = 0;
+    for (; decoded == Decoded::Char && matched < wanted.size();
+         decoded = DecodeChar(line, pos, ']', c)) {
+        if (c != wanted[matched] && FoldCase(c) != wanted[matched]) {
+            return KeyMatch::Other;
+        }
+        ++matched;
+    }
+    if (decoded == Decoded::Broken || matched < wanted.size()) {
+        return KeyMatch::Other;
+    }
+    if (decoded == Decoded::End) {
+        return KeyMatch::Same;
+    }
+    // More follows the wanted name: a separator and more names make a key below it.
+    if (c != L'\\' && !wanted.empty()) {
+        return KeyMatch::Other;
+    }
+    bool below = c != L'\\';
+    while ((decoded = DecodeChar(line, pos, ']', c)) == Decoded::Char) {
+        below = below || c != L'\\';
+    }
+    if (decoded == Decoded::Broken) {
+        return KeyMatch::Other;
+    }
+    return below ? KeyMatch::Below : KeyMatch::Same;
 }
 
 std::vector<BYTE> StringData(const std::wstring& text) {
@@ -268,19 +329,9 @@ std::optional<std::vector<RegistryValue>> ParseHiveKey(std::string_view hive,
     while (pos < hive.size()) {
         std::string_view line = NextLine(hive, pos);
         if (line.starts_with('[')) {
-            std::size_t at = 1;
-            std::optional<std::wstring> name = ParseEscaped(line, at, ']');
-            inKey = false;
-            if (!name) {
-                continue;
-            }
-            std::wstring folded = FoldCase(TrimBackslashes(*name));
-            if (folded == wanted) {
-                exists = inKey = true;
-            } else if (folded.size() > wanted.size() && folded.starts_with(wanted) &&
-                       (wanted.empty() || folded[wanted.size()] == L'\\')) {
-                exists = true;
-            }
+            KeyMatch match = MatchKey(line, wanted);
+            inKey = match == KeyMatch::Same;
+            exists = exists || match != KeyMatch::Other;
             continue;
         }
         if (!inKey || !(line.starts_with('"') || line.starts_with('@'))) {
@@ -326,13 +377,15 @@ std::optional<std::vector<RegistryValue>> ParseHiveKey(std::string_view hive,
 
 std::optional<std::vector<RegistryValue>> ReadHiveKey(const std::string& hivePath,
                                                       std::wstring_view keyPath) {
-    std::ifstream file(hivePath, std::ios::binary);
+    std::ifstream file(hivePath, std::ios::binary | std::ios::ate);
     if (!file) {
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return ParseHiveKey(text.str(), keyPath);
+    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(file.tellg(), 0)), '\0');
+    file.seekg(0);
+    file.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(file.gcount()));
+    return ParseHiveKey(text, keyPath);
 }
 
 } // namespace win
