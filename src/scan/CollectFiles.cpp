@@ -1,9 +1,9 @@
 #include "job/DirectoryText.h"
 #include "job/ZipJob.h"
+#include "scan/MaxCount.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Text.h"
 
-#include <climits>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,32 +13,6 @@ namespace {
 
 constexpr std::wstring_view kAllEntries = L"*.*";
 constexpr std::wstring_view kNoExtensionKey = L"noExtension";
-
-// The limit text read as the C library reads an int: leading white space, an optional sign,
-// digits up to the first other character, saturated at the 32-bit limits.
-int ReadLimit(const std::wstring& text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsWideSpace(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == L'+' || text[i] == L'-')) {
-        negative = text[i] == L'-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= L'0' && text[i] <= L'9'; ++i) {
-        value = value * 10 + (text[i] - L'0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    value = negative ? -value : value;
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return value < INT_MIN ? INT_MIN : static_cast<int>(value);
-}
 
 // Everything after the first dot of the name (the whole name without a dot), upper-cased.
 std::wstring TypeKey(const std::wstring& name) {
@@ -91,6 +65,6 @@ void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
                                                std::wstring maxCount) const {
     std::vector<std::wstring> result;
-    Collect(directory, mask, ReadLimit(maxCount), result);
+    Collect(directory, mask, ReadMaxCount(maxCount), result);
     return result;
 }

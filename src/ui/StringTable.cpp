@@ -29,6 +29,7 @@ const win::StringResource kStrings[] = {
     {IDS_CANCELLED, L"Abgebrochen!", L"Cancelled!"},
     {IDS_INI_FILES, L"Ini-Dateien", L"Ini files"},
     {IDS_ADDITIONAL_FILES, L"Zusatzdaten", L"Additional files"},
+    {IDS_NOT_WRITTEN, L"%s konnte nicht geschrieben werden!", L"%s could not be written!"},
 };
 
 } // namespace

@@ -85,7 +85,7 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
     EXPECT_EQ(LoadStringW(IDS_SIZE, LANG_GERMAN_GERMANY), L"Größe");
     EXPECT_EQ(LoadStringW(IDS_NUMBER_OF_FILES, LANG_ENGLISH_US), L"Number of files:");
     EXPECT_EQ(LoadStringW(999, LANG_ENGLISH_US), L"");
-    EXPECT_EQ(StringResources().size(), 21u);
+    EXPECT_EQ(StringResources().size(), 22u); // with 151 for an archive that could not be written
 }
 
 TEST(FormatString, FormatsAsTheFrameworkDoes) {

@@ -3,7 +3,9 @@
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
 #include <string>
@@ -87,6 +89,37 @@ HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dw
         path.pop_back();
     }
     return CopyOut(path, MAX_PATH, pszPath) < path.size() + 1 ? S_OK : E_FAIL;
+}
+
+int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath) {
+    std::string folder;
+    if (const char* tmp = std::getenv("TMP"); tmp != nullptr && *tmp != '\0') {
+        std::string named = tmp;
+        std::optional<std::string> host =
+            named[0] == '/' ? std::optional<std::string>(named) : ToHostPath(WidenAnsi(tmp));
+        struct stat st {};
+        if (host && stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            folder = *host;
+        }
+    }
+    if (folder.empty()) {
+        const char* tmpdir = std::getenv("TMPDIR");
+        folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    }
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        unsigned number = static_cast<unsigned>(getpid()) * 1000u + (counter++ % 1000u);
+        std::string path = folder + "/" + WideToUtf8(prefix) + std::to_string(number);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            windowsPath = ToWindowsPath(path);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    return -1;
 }
 
 } // namespace win

@@ -2,6 +2,8 @@
 
 // The user's folders: temporary folder and Documents.
 
+#include <string>
+
 #include "platform/win/WinTypes.h"
 
 namespace win {
@@ -18,5 +20,11 @@ DWORD GetTempPathW(DWORD nBufferLength, wchar_t* lpBuffer);
 // ~/Documents) as a Windows path without a trailing backslash, into a buffer of MAX_PATH.
 // E_FAIL when that folder does not exist.
 HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, wchar_t* pszPath);
+
+// Creates a new, empty file "<prefix><number>" in the folder that TMP names (a host or a Windows
+// path), else in the temporary folder. The file is created exclusively: never an existing file
+// and never through a link. Returns its open descriptor and sets its Windows path; -1 when no
+// file could be made.
+int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath);
 
 } // namespace win

@@ -1,0 +1,3 @@
+#include "app/TarvokZIPApp.h"
+
+int main(int argc, char** argv) { return afx::AfxWinMain(argc, argv, theApp); }

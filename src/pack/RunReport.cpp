@@ -1,0 +1,136 @@
+#include "pack/RunReport.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+#include "Resource.h"
+#include "platform/win/FileApi.h"
+#include "platform/win/Format.h"
+#include "platform/win/Shell.h"
+#include "platform/win/StringTable.h"
+#include "platform/win/System.h"
+#include "platform/win/Text.h"
+
+namespace {
+
+constexpr const wchar_t* kReportPrefix = L"TarvokZIP";
+constexpr win::DWORD kNameChars = 260;
+
+void WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+} // namespace
+
+RunReport::~RunReport() { Close(); }
+
+bool RunReport::Create() {
+    m_fd = win::CreateTemporaryFile(kReportPrefix, m_strPath);
+    if (m_fd < 0) {
+        return false;
+    }
+    WriteAll(m_fd, std::string("\xFF\xFE", 2));
+    return true;
+}
+
+void RunReport::Write(const std::wstring& text) {
+    if (m_fd < 0) {
+        return;
+    }
+    std::wstring lines;
+    lines.reserve(text.size() + 8);
+    for (wchar_t c : text) {
+        if (c == L'\n') {
+            lines.push_back(L'\r');
+        }
+        lines.push_back(c);
+    }
+    std::string bytes;
+    for (char16_t unit : win::WideToUtf16(lines)) {
+        bytes.push_back(static_cast<char>(unit & 0xFF));
+        bytes.push_back(static_cast<char>(unit >> 8));
+    }
+    WriteAll(m_fd, bytes);
+}
+
+void RunReport::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void RunReport::Delete() {
+    Close();
+    if (!m_strPath.empty()) {
+        win::DeleteFileW(m_strPath.c_str());
+    }
+}
+
+std::wstring ReportHead(const ZipJob& job, std::time_t now, const std::optional<std::wstring>& computer,
+                        const std::optional<std::wstring>& user) {
+    std::tm local{};
+    localtime_r(&now, &local);
+    wchar_t date[64];
+    std::wcsftime(date, sizeof date / sizeof date[0], L"%d.%m.%Y %H:%M:%S\n", &local);
+    std::wstring head = date;
+    if (computer) {
+        head += L"PC: " + *computer + L"\n";
+    }
+    if (user) {
+        head += L"User: " + *user + L"\n";
+    }
+    head += L"\n%DATEN%: " + job.m_strDataDir + L"\n";
+    if (job.m_bShowTarvokDir) {
+        head += L"%TARVOK%: " + job.m_strTarvokDir + L"\n";
+    }
+    if (job.m_bShowAppData && !job.m_bClassic) {
+        head += L"%APPDATA%: " + job.m_strAppDataDir + L"\n";
+    }
+    return head + L"\n";
+}
+
+std::wstring ReportSourceText(const ZipSource& source, const std::wstring& directory, int limit) {
+    std::wstring text = source.m_strLabel + L": " + directory + source.m_strMask;
+    if (limit != 0) {
+        text += L", Max:" + std::to_wstring(limit);
+    }
+    return text;
+}
+
+std::wstring ReportCount(std::uint32_t count) {
+    return L"  (" + win::LoadStringW(IDS_NUMBER_OF_FILES) + L": " + std::to_wstring(count) +
+           L")\n";
+}
+
+std::wstring ReportFileLine(bool added, const std::wstring& path) {
+    return (added ? L"" : L"Error:") + std::wstring(L"\t") + path + L"\n";
+}
+
+std::optional<std::wstring> ReportComputerName() {
+    wchar_t name[kNameChars];
+    win::DWORD size = kNameChars;
+    if (!win::GetComputerNameExW(win::ComputerNameDnsFullyQualified, name, &size)) {
+        return std::nullopt;
+    }
+    return std::wstring(name);
+}
+
+std::optional<std::wstring> ReportUserName() {
+    wchar_t name[kNameChars];
+    win::DWORD size = kNameChars;
+    if (!win::GetUserNameW(name, &size)) {
+        return std::nullopt;
+    }
+    return std::wstring(name);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+
+#include "job/ZipJob.h"
+
+// The run report: a temporary UTF-16 little-endian file with byte-order mark and CR LF line
+// ends, added to the archive as its last entry.
+class RunReport {
+public:
+    RunReport() = default;
+    ~RunReport();
+    RunReport(const RunReport&) = delete;
+    RunReport& operator=(const RunReport&) = delete;
+
+    // Creates the temporary file; false when none can be made (the run goes on without it).
+    bool Create();
+    bool IsOpen() const { return m_fd >= 0; }
+    // Appends text; every "\n" becomes CR LF. A failed write is not reported.
+    void Write(const std::wstring& text);
+    void Close();
+    // Deletes the file (after it was added to the archive).
+    void Delete();
+    const std::wstring& GetPath() const { return m_strPath; }
+
+private:
+    int m_fd = -1;
+    std::wstring m_strPath;
+};
+
+// The head: date and time, computer, user and the job's directories.
+std::wstring ReportHead(const ZipJob& job, std::time_t now, const std::optional<std::wstring>& computer,
+                        const std::optional<std::wstring>& user);
+// "Label: D:\dir\mask[, Max:n]" of a summary line or a detail head, without the count.
+std::wstring ReportSourceText(const ZipSource& source, const std::wstring& directory, int limit);
+// "  (Number of files:: n)" with the line end.
+std::wstring ReportCount(std::uint32_t count);
+// A file line: "Error:" when the file was not added, a tab, the path, the line end.
+std::wstring ReportFileLine(bool added, const std::wstring& path);
+// The computer's and the user's name, when they can be read.
+std::optional<std::wstring> ReportComputerName();
+std::optional<std::wstring> ReportUserName();

@@ -1,0 +1,201 @@
+#include "pack/TarvokZIPWaitDlg.h"
+
+#include <ctime>
+
+#include "Resource.h"
+#include "job/DirectoryText.h"
+#include "platform/afx/App.h"
+#include "platform/win/FileApi.h"
+#include "platform/win/StringTable.h"
+#include "platform/win/Text.h"
+#include "scan/MaxCount.h"
+
+using namespace afx;
+
+namespace {
+
+constexpr const wchar_t* kReportEntry = L"TarvokZIP.txt";
+constexpr short kProgressMax = 100;
+
+} // namespace
+
+CTarvokZIPWaitDlg::CTarvokZIPWaitDlg(CWnd* pParent) : CDialogEx(IDD_TARVOKZIP_WAIT, pParent) {}
+
+CTarvokZIPWaitDlg::~CTarvokZIPWaitDlg() = default;
+
+const MessageMap& CTarvokZIPWaitDlg::GetMessageMap() const {
+    using T = CTarvokZIPWaitDlg;
+    static const MessageMap map = {
+        OnBnClicked<T>(IDCANCEL, &T::OnCancelRun),
+    };
+    return map;
+}
+
+// The Cancel button only asks; the run ends itself before its next file.
+void CTarvokZIPWaitDlg::OnCancelRun() { m_bCancel = true; }
+
+std::wstring CTarvokZIPWaitDlg::DirectoryText(const ZipSource& source) const {
+    return WithoutTrailingBackslashes(m_pJob->ExpandPlaceholders(source.m_strPath)) + L"\\";
+}
+
+BOOL CTarvokZIPWaitDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    if (CWnd* cancel = GetDlgItem(IDCANCEL)) {
+        cancel->SetWindowTextW(win::LoadStringW(IDS_CANCEL));
+    }
+    if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
+        text->SetWindowTextW(win::LoadStringW(IDS_PACKING));
+    }
+    bool zip64 = false;
+    for (const ZipSource& source : m_pJob->m_sources) {
+        if (source.m_bSelected) {
+            m_dTotalKB += source.m_dSizeKB;
+            zip64 = zip64 || source.m_dSizeKB >= kZip64SourceKB;
+        }
+    }
+    m_ctrlProgress = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_WAIT_PROGRESS));
+    if (m_ctrlProgress != nullptr) {
+        m_ctrlProgress->SetRange(0, kProgressMax);
+    }
+    ShowWindow(SW_SHOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    ArchiveWriter archive;
+    m_bArchiveFailed = !archive.Open(m_pJob->m_strTargetFile, zip64);
+
+    RunReport report;
+    RunReport* pReport = nullptr;
+    if (!m_bArchiveFailed && report.Create()) {
+        pReport = &report;
+        report.Write(
+            ReportHead(*m_pJob, std::time(nullptr), ReportComputerName(), ReportUserName()));
+        for (const ZipSource& source : m_pJob->m_sources) {
+            if (source.m_bSelected) {
+                report.Write(ReportSourceText(source, DirectoryText(source),
+                                              ReadMaxCount(source.m_strMaxCount)) +
+                             ReportCount(source.m_nFileCount));
+            }
+        }
+        report.Write(L"\n");
+    }
+
+    for (const ZipSource& source : m_pJob->m_sources) {
+        if (m_bArchiveFailed) {
+            break;
+        }
+        if (source.m_bSelected) {
+            PackSource(archive, source, pReport);
+        }
+    }
+
+    if (pReport != nullptr) {
+        report.Close();
+        if (!m_bArchiveFailed) {
+            AddToArchive(archive, kReportEntry, report.GetPath());
+        }
+        report.Delete();
+    }
+    if (!m_bArchiveFailed && !archive.Close()) {
+        m_bArchiveFailed = true;
+    }
+    if (m_bArchiveFailed) {
+        // Nothing of an archive that is not whole is left behind.
+        archive.Discard();
+        EndDialog(kNotWritten);
+    } else if (m_bCancel) {
+        win::DeleteFileW(m_pJob->m_strTargetFile.c_str());
+        OnCancel();
+    } else {
+        OnOK();
+    }
+    return 1;
+}
+
+void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source,
+                                   RunReport* pReport) {
+    if (Stopped() || !source.m_bSelected) {
+        return;
+    }
+    std::wstring directory = DirectoryText(source);
+    int limit = ReadMaxCount(source.m_strMaxCount);
+    if (pReport != nullptr) {
+        pReport->Write(ReportSourceText(source, directory, limit));
+    }
+    if (win::PathIsDirectoryW(directory.c_str())) {
+        std::vector<std::wstring> files =
+            m_pJob->CollectFiles(directory, source.m_strMask, source.m_strMaxCount);
+        if (pReport != nullptr) {
+            pReport->Write(ReportCount(static_cast<std::uint32_t>(files.size())));
+        }
+        for (const std::wstring& file : files) {
+            PumpMessages();
+            if (m_bCancel) {
+                break;
+            }
+            if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
+                text->SetWindowTextW(win::LoadStringW(IDS_PACKING) + L"\n\n" + file);
+            }
+            bool added = AddToArchive(archive, MakeEntryName(file), file);
+            if (m_bArchiveFailed) {
+                break;
+            }
+            if (pReport != nullptr) {
+                pReport->Write(ReportFileLine(added, file));
+            }
+            ShowProgress(file);
+        }
+    } else if (pReport != nullptr) {
+        pReport->Write(ReportCount(0));
+    }
+    if (pReport != nullptr) {
+        pReport->Write(L"\n");
+    }
+}
+
+bool CTarvokZIPWaitDlg::AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
+                                     const std::wstring& filePath) {
+    std::wstring key = win::ToUpperAscii(entryName);
+    if (m_entryIndex.contains(key)) {
+        return true;
+    }
+    switch (archive.AddFile(entryName, filePath)) {
+    case ArchiveWriter::Result::Added:
+        m_lstEntries.push_back(key);
+        m_entryIndex.insert(std::move(key));
+        return true;
+    case ArchiveWriter::Result::NotAdded:
+        return false;
+    case ArchiveWriter::Result::ArchiveFailed:
+        m_bArchiveFailed = true;
+        return false;
+    }
+    return false;
+}
+
+void CTarvokZIPWaitDlg::PumpMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void CTarvokZIPWaitDlg::ShowProgress(const std::wstring& filePath) {
+    win::WIN32_FILE_ATTRIBUTE_DATA data;
+    std::uint64_t bytes = 0;
+    if (win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
+        bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    m_dDoneKB += static_cast<double>(bytes) / 1024;
+    if (m_dTotalKB <= 0) {
+        return; // nothing was counted: the bar stays at 0
+    }
+    double percent = m_dDoneKB / m_dTotalKB * kProgressMax;
+    int pos = percent >= kProgressMax ? kProgressMax : static_cast<int>(percent);
+    if (pos != m_nLastPos) {
+        m_nLastPos = pos;
+        if (m_ctrlProgress != nullptr) {
+            m_ctrlProgress->SetPos(pos);
+        }
+    }
+}

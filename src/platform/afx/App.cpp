@@ -1,0 +1,203 @@
+#include "platform/afx/App.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QWidget>
+#include <QWindow>
+#include <deque>
+#include <map>
+
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/afx/Resources.h"
+
+namespace afx {
+
+namespace {
+
+CWinApp* g_pApp = nullptr;
+bool g_bWaitCursor = false;
+bool g_bTaskbarAvailable = true;
+
+std::deque<int>& MessageBoxAnswers() {
+    static std::deque<int> answers;
+    return answers;
+}
+
+std::deque<std::optional<std::wstring>>& PickerAnswers() {
+    static std::deque<std::optional<std::wstring>> answers;
+    return answers;
+}
+
+// Cursor handles are the names of the cursors.
+HCURSOR CursorHandle(const wchar_t* name) {
+    return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name));
+}
+
+} // namespace
+
+CWinApp::CWinApp(const wchar_t* /*appName*/) { g_pApp = this; }
+
+CWinApp::~CWinApp() {
+    if (g_pApp == this) {
+        g_pApp = nullptr;
+    }
+}
+
+BOOL CWinApp::InitInstance() { return 1; }
+
+int CWinApp::ExitInstance() { return 0; }
+
+CWinApp* AfxGetApp() { return g_pApp; }
+
+int AfxWinMain(int argc, char** argv, CWinApp& app) {
+    QApplication application(argc, argv);
+    if (app.InitInstance()) {
+        application.exec();
+    }
+    return app.ExitInstance();
+}
+
+void AfxEnableControlContainer() {}
+
+std::wstring AfxGetAppName() {
+    QString path = QCoreApplication::applicationFilePath();
+    return FromQString(QFileInfo(path).completeBaseName());
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) { return init != nullptr; }
+
+void CMFCVisualManager::SetDefaultManager(const void* /*runtimeClass*/) {
+    // Qt's own style follows the desktop's theme.
+}
+
+const void* CMFCVisualManagerWindows::RuntimeClass() {
+    static const char tag = 0;
+    return &tag;
+}
+
+int AfxMessageBox(const std::wstring& text, UINT type) {
+    std::wstring caption = AfxGetAppName();
+    testing::ShownMessages().push_back({text, caption, type});
+    if (!MessageBoxAnswers().empty()) {
+        int answer = MessageBoxAnswers().front();
+        MessageBoxAnswers().pop_front();
+        return answer;
+    }
+    bool okCancel = (type & 0xF) == MB_OKCANCEL;
+    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text),
+                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    if ((type & 0xF0) == MB_ICONINFORMATION) {
+        box.setIcon(QMessageBox::Information);
+    }
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+HCURSOR LoadCursorW(void* /*instance*/, const wchar_t* name) { return CursorHandle(name); }
+
+HCURSOR SetCursor(HCURSOR cursor) {
+    HCURSOR previous = CursorHandle(g_bWaitCursor ? IDC_WAIT : IDC_ARROW);
+    bool wait = cursor == CursorHandle(IDC_WAIT);
+    if (wait && !g_bWaitCursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (!wait && g_bWaitCursor) {
+        QApplication::restoreOverrideCursor();
+    }
+    g_bWaitCursor = wait;
+    return previous;
+}
+
+bool IsWaitCursorShown() { return g_bWaitCursor; }
+
+HICON LoadIconW(UINT id) {
+    static std::map<UINT, QIcon> loaded;
+    if (auto it = loaded.find(id); it != loaded.end()) {
+        return reinterpret_cast<HICON>(&it->second);
+    }
+    for (const IconResource& icon : IconResources()) {
+        if (icon.id == id) {
+            QIcon& entry = loaded[id];
+            entry = QIcon(QPixmap(icon.xpm));
+            return reinterpret_cast<HICON>(&entry);
+        }
+    }
+    return nullptr;
+}
+
+int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? 32 : 0; }
+
+BOOL PeekMessageW(MSG* /*msg*/, HWND /*hwnd*/, UINT /*filterMin*/, UINT /*filterMax*/,
+                  UINT /*remove*/) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return 0;
+}
+
+BOOL TranslateMessage(const MSG* /*msg*/) { return 0; }
+
+LRESULT DispatchMessageW(const MSG* /*msg*/) { return 0; }
+
+win::HRESULT ITaskbarList3::SetProgressState(HWND hwnd, TBPFLAG state) {
+    for (auto& entry : m_states) {
+        if (entry.first == hwnd) {
+            entry.second = state;
+            return win::S_OK;
+        }
+    }
+    m_states.emplace_back(hwnd, state);
+    return win::S_OK;
+}
+
+TBPFLAG ITaskbarList3::GetProgressState(HWND hwnd) const {
+    for (const auto& entry : m_states) {
+        if (entry.first == hwnd) {
+            return entry.second;
+        }
+    }
+    return TBPF_NOPROGRESS;
+}
+
+ITaskbarList3* CreateTaskbarList() { return g_bTaskbarAvailable ? new ITaskbarList3 : nullptr; }
+
+std::optional<std::optional<std::wstring>> TakePickerAnswer() {
+    if (PickerAnswers().empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> answer = PickerAnswers().front();
+    PickerAnswers().pop_front();
+    return answer;
+}
+
+void WaitUntilExposed(QWidget* window) {
+    window->activateWindow();
+    QDeadlineTimer deadline(2000);
+    while (window->windowHandle() != nullptr && !window->windowHandle()->isExposed() &&
+           !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    window->repaint();
+}
+
+namespace testing {
+
+void QueueMessageBoxAnswer(int answer) { MessageBoxAnswers().push_back(answer); }
+
+std::vector<ShownMessage>& ShownMessages() {
+    static std::vector<ShownMessage> shown;
+    return shown;
+}
+
+void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
+    PickerAnswers().push_back(std::move(windowsPath));
+}
+
+void SetTaskbarAvailable(bool available) { g_bTaskbarAvailable = available; }
+
+} // namespace testing
+
+} // namespace afx

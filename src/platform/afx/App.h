@@ -1,0 +1,101 @@
+#pragma once
+
+// The application object, the start of the program, message boxes, cursors, icons, message
+// pumping and the taskbar state.
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/afx/AfxTypes.h"
+
+namespace afx {
+
+class CWnd;
+
+class CWinApp {
+public:
+    explicit CWinApp(const wchar_t* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // Returning false ends the program without entering the message loop.
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    void EnableHtmlHelp() {}
+
+    DWORD m_dwRestartManagerSupportFlags = 0;
+};
+
+CWinApp* AfxGetApp();
+// The program's entry: runs InitInstance of the application object on a Qt application.
+int AfxWinMain(int argc, char** argv, CWinApp& app);
+// Control containment of the framework; nothing is needed for it on this host.
+void AfxEnableControlContainer();
+// The program file's name without its extension, the caption of message boxes.
+std::wstring AfxGetAppName();
+
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+class CShellManager {};
+class CMFCVisualManager {
+public:
+    static void SetDefaultManager(const void* runtimeClass);
+};
+class CMFCVisualManagerWindows {
+public:
+    static const void* RuntimeClass();
+};
+
+int AfxMessageBox(const std::wstring& text, UINT type = MB_OK);
+
+// Cursors: IDC_WAIT shows the wait cursor over the whole program until IDC_ARROW.
+inline const wchar_t* const IDC_ARROW = L"IDC_ARROW";
+inline const wchar_t* const IDC_WAIT = L"IDC_WAIT";
+HCURSOR LoadCursorW(void* instance, const wchar_t* name);
+HCURSOR SetCursor(HCURSOR cursor);
+bool IsWaitCursorShown();
+
+HICON LoadIconW(UINT id);
+int GetSystemMetrics(int index);
+
+// Handles every pending event of the thread; always reports an empty queue afterwards.
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+inline constexpr UINT PM_REMOVE = 0x0001;
+
+// The taskbar button's progress display of a window.
+enum TBPFLAG { TBPF_NOPROGRESS = 0, TBPF_INDETERMINATE = 0x1, TBPF_NORMAL = 0x2 };
+class ITaskbarList3 {
+public:
+    win::HRESULT SetProgressState(HWND hwnd, TBPFLAG state);
+    TBPFLAG GetProgressState(HWND hwnd) const;
+
+private:
+    std::vector<std::pair<HWND, TBPFLAG>> m_states;
+};
+// Creates the taskbar object; fails (nullptr) where the desktop has no such display.
+ITaskbarList3* CreateTaskbarList();
+
+// Hooks for tests: answers given in advance instead of showing a modal box or a picker.
+namespace testing {
+struct ShownMessage {
+    std::wstring text;
+    std::wstring caption;
+    UINT type;
+};
+void QueueMessageBoxAnswer(int answer);
+std::vector<ShownMessage>& ShownMessages();
+// A Windows path, or nothing for a cancelled picker.
+void QueuePickerAnswer(std::optional<std::wstring> windowsPath);
+void SetTaskbarAvailable(bool available);
+} // namespace testing
+
+} // namespace afx

@@ -1,0 +1,611 @@
+#include "platform/afx/Dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "platform/afx/App.h"
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/afx/Resources.h"
+
+namespace afx {
+
+namespace {
+
+constexpr const char* kDialogFontFamily = "Liberation Sans";
+constexpr UINT SIZE_RESTORED = 0;
+
+WPARAM VirtualKeyOf(int key) {
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
+        return 0x70 + static_cast<WPARAM>(key - Qt::Key_F1);
+    }
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        return static_cast<WPARAM>(key);
+    }
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return VK_RETURN;
+    case Qt::Key_Escape:
+        return VK_ESCAPE;
+    case Qt::Key_Tab:
+        return 0x09;
+    case Qt::Key_Space:
+        return 0x20;
+    default:
+        return 0;
+    }
+}
+
+// Kind of a control for the colour hook: read-only and disabled edits ask as statics do.
+UINT ColorKindOf(QWidget* widget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return edit->isReadOnly() || !edit->isEnabled() ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
+    }
+    if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
+        return CTLCOLOR_BTN;
+    }
+    return CTLCOLOR_STATIC;
+}
+
+} // namespace
+
+namespace {
+std::vector<const DialogTemplate*>& TestTemplates() {
+    static std::vector<const DialogTemplate*> templates;
+    return templates;
+}
+} // namespace
+
+void testing::AddDialogTemplate(const DialogTemplate* dialogTemplate) {
+    TestTemplates().push_back(dialogTemplate);
+}
+
+const DialogTemplate* FindDialogTemplate(UINT id) {
+    for (const DialogTemplate* dialogTemplate : TestTemplates()) {
+        if (dialogTemplate->id == id) {
+            return dialogTemplate;
+        }
+    }
+    for (const DialogTemplate& dialogTemplate : DialogResources()) {
+        if (dialogTemplate.id == id) {
+            return &dialogTemplate;
+        }
+    }
+    return nullptr;
+}
+
+// The dialog's window: routes closing, resizing and painting to the dialog object.
+class DialogWindow : public QDialog {
+public:
+    explicit DialogWindow(CDialogEx* owner, QWidget* parent) : QDialog(parent), m_pOwner(owner) {}
+
+    void reject() override {
+        // Escape and the close box send IDCANCEL, unless the Cancel button is disabled.
+        CWnd* cancel = m_pOwner->FindControl(IDCANCEL);
+        if (cancel == nullptr || cancel->IsWindowEnabled()) {
+            m_pOwner->SendCommand(IDCANCEL, BN_CLICKED);
+        }
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QDialog::resizeEvent(event);
+        m_pOwner->LayoutFrame();
+        auto size = static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(m_pOwner->m_pClient->width()),
+                                                   static_cast<WORD>(height())));
+        m_pOwner->SendMessageW(WM_SIZE, SIZE_RESTORED, size);
+    }
+
+    void paintEvent(QPaintEvent* event) override {
+        m_pOwner->SendMessageW(WM_PAINT);
+        QDialog::paintEvent(event);
+    }
+
+private:
+    CDialogEx* m_pOwner;
+};
+
+// Watches the dialog's controls (focus, painting) and every key and wheel event of the
+// application, which passes the dialog's pre-translate hook first.
+class EventHub : public QObject {
+public:
+    explicit EventHub(CDialogEx* owner) : m_pOwner(owner) {}
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+                if (CWnd* control = ControlOf(object); control != nullptr &&
+                                                       qobject_cast<QLineEdit*>(object)) {
+                    m_pOwner->SendCommand(control->GetDlgCtrlID(), EN_KILLFOCUS);
+                }
+            }
+            break;
+        case QEvent::Paint:
+            if (CWnd* control = ControlOf(object)) {
+                ApplyBrush(static_cast<QWidget*>(object),
+                           m_pOwner->CtlColor(control, ColorKindOf(static_cast<QWidget*>(object))));
+            }
+            break;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            return PreTranslate(object, event);
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CWnd* ControlOf(QObject* object) const {
+        CWnd* wnd = WindowOf(object);
+        return wnd != nullptr && wnd != m_pOwner && wnd->GetWidget() == object ? wnd : nullptr;
+    }
+
+    // The brush of the colour hook becomes the control's background in every state.
+    static void ApplyBrush(QWidget* widget, HBRUSH brush) {
+        QPalette::ColorRole role =
+            qobject_cast<QLineEdit*>(widget) != nullptr ? QPalette::Base : QPalette::Window;
+        QColor wanted = brush != nullptr
+                            ? ToQColor(CBrush::ColorOf(brush))
+                            : QApplication::palette(widget).color(QPalette::Active, role);
+        QPalette palette = widget->palette();
+        bool changed = false;
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            QColor base = brush != nullptr ? wanted
+                                           : QApplication::palette(widget).color(group, role);
+            if (palette.color(group, role) != base) {
+                palette.setColor(group, role, base);
+                changed = true;
+            }
+        }
+        if (changed) {
+            widget->setAutoFillBackground(brush != nullptr || widget->autoFillBackground());
+            widget->setPalette(palette);
+        }
+    }
+
+    bool PreTranslate(QObject* object, QEvent* event) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        QWidget* window = m_pOwner->GetWidget();
+        if (widget == nullptr || window == nullptr || widget->window() != window) {
+            return false;
+        }
+        // An event that travels up to the parents is seen once.
+        if (event == m_pLastEvent && event->type() == m_lastType) {
+            return m_bLastResult;
+        }
+        MSG msg;
+        CWnd* target = WindowOf(object);
+        msg.hwnd = target != nullptr ? target->GetSafeHwnd() : m_pOwner->GetSafeHwnd();
+        if (event->type() == QEvent::Wheel) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            msg.message = WM_MOUSEWHEEL;
+            auto delta = static_cast<std::int16_t>(wheel->angleDelta().y());
+            msg.wParam = MAKEWPARAM(0, static_cast<WORD>(delta));
+        } else {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat() && event->type() == QEvent::KeyRelease) {
+                return false;
+            }
+            msg.message = event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+            msg.wParam = VirtualKeyOf(key->key());
+        }
+        m_pLastEvent = event;
+        m_lastType = event->type();
+        m_bLastResult = m_pOwner->PreTranslateMessage(&msg) != 0;
+        if (!m_bLastResult && event->type() == QEvent::Wheel &&
+            object == m_pOwner->GetVerticalScrollBar()) {
+            m_bLastResult = true; // the dialog scrolls itself
+        }
+        return m_bLastResult;
+    }
+
+    CDialogEx* m_pOwner;
+    const QEvent* m_pLastEvent = nullptr;
+    QEvent::Type m_lastType = QEvent::None;
+    bool m_bLastResult = false;
+};
+
+CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_nTemplateId(templateId), m_pParent(parent) {}
+
+CDialogEx::~CDialogEx() { DestroyWindow(); }
+
+bool CDialogEx::CreateWindowFromTemplate(bool modal) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
+    if (dialogTemplate == nullptr || GetWidget() != nullptr) {
+        return false;
+    }
+    QWidget* owner = m_pParent != nullptr ? m_pParent->GetWidget() : nullptr;
+    auto* window = new DialogWindow(this, owner != nullptr ? owner->window() : nullptr);
+    m_pWindow = window;
+    Attach(window, 0, this, true);
+    window->setWindowTitle(QString::fromWCharArray(dialogTemplate->caption));
+    if (modal) {
+        window->setWindowModality(Qt::ApplicationModal);
+    }
+    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if ((dialogTemplate->style & WS_MINIMIZEBOX) != 0) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if ((dialogTemplate->style & WS_MAXIMIZEBOX) != 0) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    window->setWindowFlags(flags);
+
+    auto* font = new QFont(kDialogFontFamily);
+    font->setPointSize(dialogTemplate->pointSize);
+    m_font.m_pFont = font;
+    window->setFont(*font);
+    QFontMetrics metrics(*font);
+    int average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    m_nBaseX = (average / 26 + 1) / 2;
+    m_nBaseY = metrics.height();
+
+    m_pClient = new QWidget(window);
+    m_pClient->setObjectName("afxClient");
+    auto* hub = new EventHub(this);
+    hub->setParent(window);
+    m_pEventHub = hub;
+    if ((dialogTemplate->style & WS_VSCROLL) != 0) {
+        m_pScrollBar = new QScrollBar(Qt::Vertical, window);
+        m_pScrollBar->setEnabled(false);
+        QObject::connect(m_pScrollBar, &QAbstractSlider::actionTriggered, window,
+                         [this](int action) { OnScrollAction(action); });
+        QObject::connect(m_pScrollBar, &QAbstractSlider::sliderReleased, window, [this] {
+            SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION),
+                                                static_cast<WORD>(m_pScrollBar->sliderPosition())));
+            SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_ENDSCROLL), 0));
+            m_pScrollBar->setSliderPosition(m_nScrollPos);
+        });
+    }
+
+    for (const DialogItem& item : dialogTemplate->items) {
+        CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+        std::unique_ptr<CWnd> control;
+        switch (item.kind) {
+        case ControlKind::Static: {
+            auto wnd = std::make_unique<CStatic>();
+            wnd->Create(L"", item.style, rect, this, item.id);
+            control = std::move(wnd);
+            break;
+        }
+        case ControlKind::Edit:
+        case ControlKind::EditBrowse: {
+            std::unique_ptr<CEdit> wnd;
+            if (item.kind == ControlKind::EditBrowse) {
+                wnd = std::make_unique<CMFCEditBrowseCtrl>();
+            } else {
+                wnd = std::make_unique<CEdit>();
+            }
+            wnd->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
+            if (auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(wnd.get())) {
+                if (item.browse == BrowseMode::File) {
+                    browse->EnableFileBrowseButton();
+                } else if (item.browse == BrowseMode::Folder) {
+                    browse->EnableFolderBrowseButton();
+                }
+            }
+            control = std::move(wnd);
+            break;
+        }
+        case ControlKind::PushButton:
+        case ControlKind::CheckBox: {
+            auto wnd = std::make_unique<CButton>();
+            wnd->Create(L"", item.style, rect, this, item.id);
+            control = std::move(wnd);
+            break;
+        }
+        case ControlKind::Progress: {
+            auto* bar = new QProgressBar(m_pClient);
+            bar->setTextVisible(false);
+            bar->setGeometry(ToQRect(rect));
+            bar->setHidden((item.style & WS_VISIBLE) == 0);
+            auto wnd = std::make_unique<CProgressCtrl>();
+            wnd->Attach(bar, item.id, this, false);
+            control = std::move(wnd);
+            break;
+        }
+        }
+        if (control != nullptr && control->GetWidget() != nullptr) {
+            if (item.kind == ControlKind::Static) {
+                control->GetWidget()->setFocusPolicy(Qt::NoFocus);
+            }
+            m_templateControls.push_back(std::move(control));
+        }
+    }
+
+    CRect client = MapDialogRect({0, 0, dialogTemplate->cx, dialogTemplate->cy});
+    int scrollBarWidth = m_pScrollBar != nullptr ? m_pScrollBar->sizeHint().width() : 0;
+    window->resize(client.Width() + scrollBarWidth, client.Height());
+    if ((dialogTemplate->style & WS_THICKFRAME) == 0) {
+        window->setFixedSize(window->size());
+    }
+    if ((dialogTemplate->style & DS_CENTER) != 0) {
+        if (QScreen* screen = window->screen()) {
+            QRect area = screen->availableGeometry();
+            window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+        }
+    }
+    LayoutFrame();
+    qApp->installEventFilter(hub);
+    return true;
+}
+
+void CDialogEx::LayoutFrame() {
+    if (m_pWindow == nullptr || m_pClient == nullptr) {
+        return;
+    }
+    int scrollBarWidth = m_pScrollBar != nullptr ? m_pScrollBar->sizeHint().width() : 0;
+    m_pClient->setGeometry(0, 0, m_pWindow->width() - scrollBarWidth, m_pWindow->height());
+    if (m_pScrollBar != nullptr) {
+        m_pScrollBar->setGeometry(m_pWindow->width() - scrollBarWidth, 0, scrollBarWidth,
+                                  m_pWindow->height());
+    }
+}
+
+void CDialogEx::RegisterControl(CWnd* control) {
+    m_controls[control->GetDlgCtrlID()] = control;
+    if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pEventHub != nullptr) {
+        widget->installEventFilter(static_cast<EventHub*>(m_pEventHub));
+    }
+}
+
+void CDialogEx::UnregisterControl(UINT id) { m_controls.erase(id); }
+
+CWnd* CDialogEx::FindControl(UINT id) const {
+    auto it = m_controls.find(id);
+    return it != m_controls.end() && it->second->GetWidget() != nullptr ? it->second : nullptr;
+}
+
+CRect CDialogEx::MapDialogRect(const CRect& units) const {
+    auto x = [this](LONG v) { return static_cast<LONG>(v * m_nBaseX / 4); };
+    auto y = [this](LONG v) { return static_cast<LONG>(v * m_nBaseY / 8); };
+    return CRect{x(units.left), y(units.top), x(units.right), y(units.bottom)};
+}
+
+INT_PTR CDialogEx::DoModal() {
+    if (!CreateWindowFromTemplate(true)) {
+        return -1;
+    }
+    m_bEnded = false;
+    m_nResult = IDCANCEL;
+    // The focus goes to the first tab stop, as Qt does when the window is shown.
+    OnInitDialog();
+    if (!m_bEnded && m_pWindow != nullptr) {
+        if (!m_pWindow->isVisible()) {
+            ShowTopLevel(m_pWindow);
+        }
+        m_bInLoop = true;
+        m_pWindow->exec();
+        m_bInLoop = false;
+    }
+    INT_PTR result = m_nResult;
+    DestroyWindow();
+    return result;
+}
+
+BOOL CDialogEx::Create(UINT templateId, CWnd* parent) {
+    if (templateId != 0) {
+        m_nTemplateId = templateId;
+    }
+    if (parent != nullptr) {
+        m_pParent = parent;
+    }
+    if (!CreateWindowFromTemplate(false)) {
+        return 0;
+    }
+    m_bEnded = false;
+    OnInitDialog();
+    if (!m_bEnded && m_pWindow != nullptr && !m_pWindow->isVisible()) {
+        ShowTopLevel(m_pWindow);
+    }
+    return 1;
+}
+
+BOOL CDialogEx::DestroyWindow() {
+    if (m_pWindow == nullptr) {
+        return 0;
+    }
+    if (m_pEventHub != nullptr) {
+        qApp->removeEventFilter(static_cast<EventHub*>(m_pEventHub));
+    }
+    m_templateControls.clear();
+    m_controls.clear();
+    QDialog* window = m_pWindow;
+    m_pWindow = nullptr;
+    m_pClient = nullptr;
+    m_pScrollBar = nullptr;
+    m_pEventHub = nullptr;
+    window->hide();
+    delete window; // the hub and every created control widget go with it
+    delete static_cast<QFont*>(m_font.m_pFont);
+    m_font.m_pFont = nullptr;
+    return 1;
+}
+
+void CDialogEx::EndDialog(int result) {
+    m_nResult = result;
+    m_bEnded = true;
+    if (m_bInLoop && m_pWindow != nullptr) {
+        m_pWindow->done(result);
+    } else if (m_pWindow != nullptr) {
+        m_pWindow->hide();
+    }
+}
+
+BOOL CDialogEx::OnInitDialog() { return 1; }
+
+BOOL CDialogEx::PreTranslateMessage(MSG* /*msg*/) { return 0; }
+
+void CDialogEx::OnOK() { EndDialog(IDOK); }
+
+void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
+
+const MessageMap& CDialogEx::GetMessageMap() const {
+    static const MessageMap empty;
+    return empty;
+}
+
+void CDialogEx::SendCommand(UINT id, UINT code) {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.message == WM_COMMAND && entry.code == code && id >= entry.idFirst &&
+            id <= entry.idLast) {
+            entry.handler(*this, id, 0);
+            return;
+        }
+    }
+    if (code == BN_CLICKED && id == static_cast<UINT>(IDOK)) {
+        OnOK();
+    } else if (code == BN_CLICKED && id == static_cast<UINT>(IDCANCEL)) {
+        OnCancel();
+    }
+}
+
+LRESULT CDialogEx::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.message == message) {
+            return entry.handler(*this, wParam, lParam);
+        }
+    }
+    switch (message) {
+    case WM_VSCROLL:
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
+        break;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)),
+               HIWORD(static_cast<WPARAM>(lParam)));
+        break;
+    case WM_PAINT:
+        OnPaint();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
+    for (const MessageMapEntry& entry : GetMessageMap()) {
+        if (entry.message == WM_CTLCOLOR) {
+            return reinterpret_cast<HBRUSH>(
+                entry.handler(*this, kind, reinterpret_cast<LPARAM>(control)));
+        }
+    }
+    CDC dc;
+    return OnCtlColor(&dc, control, kind);
+}
+
+HBRUSH CDialogEx::OnCtlColor(CDC* /*dc*/, CWnd* /*control*/, UINT /*kind*/) { return nullptr; }
+
+void CDialogEx::OnVScroll(UINT /*code*/, UINT /*pos*/, CScrollBar* /*scrollBar*/) {}
+
+void CDialogEx::OnSize(UINT /*type*/, int /*cx*/, int /*cy*/) {}
+
+void CDialogEx::OnScrollAction(int action) {
+    UINT code = SB_ENDSCROLL;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+        code = SB_LINEDOWN;
+        break;
+    case QAbstractSlider::SliderSingleStepSub:
+        code = SB_LINEUP;
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        code = SB_PAGEDOWN;
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        code = SB_PAGEUP;
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        code = SB_TOP;
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        code = SB_BOTTOM;
+        break;
+    case QAbstractSlider::SliderMove:
+        code = SB_THUMBTRACK;
+        break;
+    default:
+        return;
+    }
+    SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code),
+                                        static_cast<WORD>(m_pScrollBar->sliderPosition())));
+    // The dialog places the bar itself through SetScrollPos.
+    m_pScrollBar->setSliderPosition(m_nScrollPos);
+}
+
+int CDialogEx::SetScrollInfo(int bar, SCROLLINFO* info, BOOL /*redraw*/) {
+    if (bar != SB_VERT || m_pScrollBar == nullptr || info == nullptr) {
+        return 0;
+    }
+    QSignalBlocker block(m_pScrollBar);
+    int page = static_cast<int>(info->nPage);
+    int limit = std::max(info->nMax - std::max(page - 1, 0), info->nMin);
+    if ((info->fMask & (SIF_RANGE | SIF_PAGE)) != 0) {
+        m_pScrollBar->setRange(info->nMin, limit);
+        m_pScrollBar->setPageStep(std::max(page, 1));
+        m_pScrollBar->setSingleStep(std::max(page / 20, 1));
+    }
+    if ((info->fMask & SIF_POS) != 0) {
+        m_nScrollPos = info->nPos;
+        m_pScrollBar->setValue(info->nPos);
+    }
+    bool scrollable = limit > info->nMin && info->nMax >= info->nMin;
+    m_pScrollBar->setEnabled(scrollable);
+    m_pScrollBar->setVisible(scrollable || (info->fMask & SIF_DISABLENOSCROLL) != 0);
+    return m_nScrollPos;
+}
+
+int CDialogEx::SetScrollPos(int bar, int pos, BOOL /*redraw*/) {
+    int previous = m_nScrollPos;
+    if (bar == SB_VERT && m_pScrollBar != nullptr) {
+        QSignalBlocker block(m_pScrollBar);
+        m_nScrollPos = pos;
+        m_pScrollBar->setValue(pos);
+    }
+    return previous;
+}
+
+int CDialogEx::GetScrollPos(int bar) const { return bar == SB_VERT ? m_nScrollPos : 0; }
+
+int CDialogEx::ScrollWindowEx(int dx, int dy, const CRect* /*scroll*/, const CRect* /*clip*/,
+                              void* /*update*/, CRect* /*updateRect*/, UINT flags) {
+    if (m_pClient == nullptr) {
+        return 0;
+    }
+    if ((flags & SW_SCROLLCHILDREN) != 0) {
+        for (QObject* child : m_pClient->children()) {
+            if (auto* widget = qobject_cast<QWidget*>(child)) {
+                widget->move(widget->pos() + QPoint(dx, dy));
+            }
+        }
+    }
+    m_pClient->update();
+    return 1;
+}
+
+HICON CDialogEx::SetIcon(HICON icon, BOOL /*big*/) {
+    if (m_pWindow != nullptr && icon != nullptr) {
+        m_pWindow->setWindowIcon(*reinterpret_cast<QIcon*>(icon));
+    }
+    return icon;
+}
+
+} // namespace afx

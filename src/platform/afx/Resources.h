@@ -1,0 +1,49 @@
+#pragma once
+
+// The program's window resources: dialog templates in dialog units and icons. The program
+// defines the tables; the layer looks them up by number.
+
+#include <span>
+
+#include "platform/afx/AfxTypes.h"
+
+namespace afx {
+
+enum class ControlKind { Static, Edit, EditBrowse, PushButton, CheckBox, Progress };
+enum class BrowseMode { None, File, Folder };
+
+struct DialogItem {
+    UINT id;
+    ControlKind kind;
+    int x, y, cx, cy; // dialog units
+    DWORD style;      // WS_VISIBLE for a shown control, as the resource compiler sets it
+    BrowseMode browse = BrowseMode::None;
+};
+
+struct DialogTemplate {
+    UINT id;
+    int cx, cy; // client size in dialog units
+    DWORD style;
+    DWORD exStyle;
+    const wchar_t* caption;
+    int pointSize;
+    std::span<const DialogItem> items;
+};
+
+struct IconResource {
+    UINT id;
+    const char* const* xpm; // the picture in XPM form
+};
+
+std::span<const DialogTemplate> DialogResources();
+std::span<const IconResource> IconResources();
+
+// The program's template, or one a test added under that number.
+const DialogTemplate* FindDialogTemplate(UINT id);
+
+namespace testing {
+// Makes a template of a test's own findable; it must outlive its use.
+void AddDialogTemplate(const DialogTemplate* dialogTemplate);
+} // namespace testing
+
+} // namespace afx

@@ -1,0 +1,45 @@
+#include "platform/afx/ToolTipCtrl.h"
+
+#include <QWidget>
+
+#include "platform/afx/QtBridge.h"
+
+namespace afx {
+
+BOOL CToolTipCtrl::Create(CWnd* parent, DWORD /*style*/) {
+    m_pParent = parent;
+    return parent != nullptr;
+}
+
+BOOL CToolTipCtrl::AddTool(CWnd* control, const std::wstring& text) {
+    if (control == nullptr) {
+        return 0;
+    }
+    m_texts[control] = text;
+    Apply(control);
+    return 1;
+}
+
+void CToolTipCtrl::Activate(BOOL activate) {
+    m_bActive = activate != 0;
+    for (const auto& entry : m_texts) {
+        Apply(entry.first);
+    }
+}
+
+void CToolTipCtrl::RelayEvent(MSG* /*msg*/) {
+    // Qt shows the tips of the widgets by itself.
+}
+
+std::wstring CToolTipCtrl::GetText(CWnd* control) const {
+    auto it = m_texts.find(control);
+    return it != m_texts.end() ? it->second : std::wstring();
+}
+
+void CToolTipCtrl::Apply(CWnd* control) const {
+    if (QWidget* widget = control->GetWidget()) {
+        widget->setToolTip(m_bActive ? ToQString(GetText(control)) : QString());
+    }
+}
+
+} // namespace afx

@@ -1,0 +1,466 @@
+#include "platform/afx/Wnd.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/win/Paths.h"
+
+namespace afx {
+
+struct HBRUSH__ {
+    COLORREF color;
+};
+
+namespace {
+
+constexpr const char* kWndProperty = "afxWnd";
+
+QWidget* NewEdit(QWidget* parent, DWORD exStyle, DWORD style) {
+    auto* edit = new QLineEdit(parent);
+    edit->setFrame((exStyle & WS_EX_CLIENTEDGE) != 0 || (style & WS_BORDER) != 0);
+    edit->setReadOnly((style & ES_READONLY) != 0);
+    edit->setAlignment(((style & ES_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft) |
+                       Qt::AlignVCenter);
+    return edit;
+}
+
+// Applies the style bits that every control shares and places it.
+void Place(QWidget* widget, DWORD style, const CRect& rect) {
+    widget->setGeometry(ToQRect(rect));
+    widget->setEnabled((style & WS_DISABLED) == 0);
+    widget->setHidden((style & WS_VISIBLE) == 0);
+}
+
+CDialogEx* DialogOf(CWnd* parent) { return dynamic_cast<CDialogEx*>(parent); }
+
+QWidget* ClientOf(CWnd* parent) {
+    CDialogEx* dialog = DialogOf(parent);
+    if (dialog == nullptr || dialog->GetWidget() == nullptr) {
+        return nullptr;
+    }
+    return dialog->GetWidget()->findChild<QWidget*>("afxClient", Qt::FindDirectChildrenOnly);
+}
+
+QIcon BrowseIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    for (int x : {3, 7, 11}) {
+        painter.drawEllipse(QRectF(x - 1.2, 10, 2.4, 2.4));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CWnd* WindowOf(const QObject* object) {
+    for (; object != nullptr; object = object->parent()) {
+        QVariant value = object->property(kWndProperty);
+        if (value.isValid()) {
+            return reinterpret_cast<CWnd*>(value.value<quintptr>());
+        }
+    }
+    return nullptr;
+}
+
+struct CWnd::WidgetRef {
+    QPointer<QWidget> widget;
+};
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    if (m_pDialog != nullptr && m_pDialog != this && m_pDialog->FindControl(m_nID) == this) {
+        m_pDialog->UnregisterControl(m_nID);
+    }
+    if (QWidget* widget = GetWidget()) {
+        widget->setProperty(kWndProperty, QVariant());
+        QObject::disconnect(widget, nullptr, widget, nullptr);
+        if (m_bOwnsWidget) {
+            delete widget;
+        }
+    }
+}
+
+QWidget* CWnd::GetWidget() const { return m_pRef ? m_pRef->widget.data() : nullptr; }
+
+void CWnd::Attach(QWidget* widget, UINT id, CDialogEx* dialog, bool ownsWidget) {
+    m_pRef = std::make_unique<WidgetRef>();
+    m_pRef->widget = widget;
+    m_nID = id;
+    m_pDialog = dialog;
+    m_bOwnsWidget = ownsWidget;
+    widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this] {
+            NotifyParent(EN_UPDATE);
+            NotifyParent(EN_CHANGE);
+        });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [this] { NotifyParent(BN_CLICKED); });
+    }
+    if (dialog != nullptr && dialog != this) {
+        dialog->RegisterControl(this);
+    }
+}
+
+void CWnd::NotifyParent(UINT code) {
+    if (m_pDialog != nullptr && m_pDialog != this) {
+        m_pDialog->SendCommand(m_nID, code);
+    }
+}
+
+CWnd* CWnd::GetDlgItem(UINT id) const {
+    const auto* dialog = dynamic_cast<const CDialogEx*>(this);
+    return dialog != nullptr ? dialog->FindControl(id) : nullptr;
+}
+
+void CWnd::SetWindowTextW(const std::wstring& text) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr) {
+        return;
+    }
+    QString value = ToQString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value);
+        edit->setCursorPosition(0);
+        NotifyParent(EN_UPDATE);
+        NotifyParent(EN_CHANGE);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(value);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(value);
+    } else if (widget->isWindow()) {
+        widget->setWindowTitle(value);
+    }
+}
+
+std::wstring CWnd::GetWindowTextW() const {
+    QWidget* widget = GetWidget();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        return FromQString(edit->text());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        return FromQString(label->text());
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        return FromQString(button->text());
+    }
+    return widget != nullptr && widget->isWindow() ? FromQString(widget->windowTitle())
+                                                   : std::wstring();
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr) {
+        return 0;
+    }
+    BOOL wasDisabled = !widget->isEnabled();
+    widget->setEnabled(enable != 0);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return GetWidget() != nullptr && GetWidget()->isEnabled(); }
+
+BOOL CWnd::ShowWindow(int command) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr) {
+        return 0;
+    }
+    BOOL wasVisible = widget->isVisible();
+    if (command == SW_HIDE) {
+        widget->hide();
+    } else if (widget->isWindow()) {
+        ShowTopLevel(widget);
+    } else {
+        widget->show();
+    }
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const { return GetWidget() != nullptr && GetWidget()->isVisible(); }
+
+BOOL CWnd::IsIconic() const {
+    return GetWidget() != nullptr && GetWidget()->window()->isMinimized();
+}
+
+void CWnd::GetWindowRect(CRect* rect) const {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || rect == nullptr) {
+        return;
+    }
+    if (widget->isWindow()) {
+        *rect = FromQRect(widget->frameGeometry());
+    } else {
+        *rect = FromQRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    }
+}
+
+void CWnd::GetClientRect(CRect* rect) const {
+    QWidget* client = ClientWidget();
+    if (client != nullptr && rect != nullptr) {
+        *rect = CRect{0, 0, client->width(), client->height()};
+    }
+}
+
+void CWnd::ScreenToClient(CRect* rect) const {
+    QWidget* client = ClientWidget();
+    if (client == nullptr || rect == nullptr) {
+        return;
+    }
+    QPoint origin = client->mapFromGlobal(QPoint(rect->left, rect->top));
+    rect->OffsetRect(origin.x() - rect->left, origin.y() - rect->top);
+}
+
+void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr) {
+        return;
+    }
+    if (widget->isWindow()) {
+        widget->move(rect.left, rect.top);
+        widget->resize(rect.Width(), rect.Height());
+    } else {
+        widget->setGeometry(ToQRect(rect));
+    }
+    if (repaint) {
+        widget->update();
+    }
+}
+
+BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr) {
+        return 0;
+    }
+    if ((flags & RDW_UPDATENOW) != 0) {
+        widget->repaint();
+    } else {
+        widget->update();
+    }
+    return 1;
+}
+
+CFont* CWnd::GetFont() const { return m_pDialog != nullptr ? m_pDialog->GetDialogFont() : nullptr; }
+
+void CWnd::SetFont(CFont* font, BOOL /*redraw*/) {
+    if (GetWidget() != nullptr && font != nullptr && font->m_pFont != nullptr) {
+        GetWidget()->setFont(*static_cast<QFont*>(font->m_pFont));
+    }
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    if (QWidget* widget = GetWidget()) {
+        widget->window()->raise();
+        widget->window()->activateWindow();
+        return 1;
+    }
+    return 0;
+}
+
+QWidget* CWnd::ClientWidget() const {
+    QWidget* widget = GetWidget();
+    if (widget != nullptr && widget->isWindow()) {
+        if (auto* client = widget->findChild<QWidget*>("afxClient", Qt::FindDirectChildrenOnly)) {
+            return client;
+        }
+    }
+    return widget;
+}
+
+void CWnd::ShowTopLevel(QWidget* widget) {
+    widget->show();
+    WaitUntilExposed(widget);
+}
+
+BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent,
+                     UINT id) {
+    QWidget* client = ClientOf(parent);
+    if (client == nullptr) {
+        return 0;
+    }
+    auto* label = new QLabel(ToQString(text), client);
+    label->setWordWrap(true);
+    label->setAlignment(((style & SS_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
+                        Qt::AlignTop);
+    Place(label, style, rect);
+    Attach(label, id, DialogOf(parent), false);
+    return 1;
+}
+
+BOOL CEdit::CreateEx(DWORD exStyle, const wchar_t* /*className*/, const std::wstring& text,
+                     DWORD style, const CRect& rect, CWnd* parent, UINT id) {
+    QWidget* client = ClientOf(parent);
+    if (client == nullptr) {
+        return 0;
+    }
+    QWidget* edit = NewEdit(client, exStyle, style);
+    edit->setFocusPolicy((style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    static_cast<QLineEdit*>(edit)->setText(ToQString(text));
+    Place(edit, style, rect);
+    Attach(edit, id, DialogOf(parent), false);
+    return 1;
+}
+
+BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent,
+                     UINT id) {
+    QWidget* client = ClientOf(parent);
+    if (client == nullptr) {
+        return 0;
+    }
+    QAbstractButton* button = nullptr;
+    if ((style & 0xF) == BS_AUTOCHECKBOX) {
+        button = new QCheckBox(ToQString(text), client);
+    } else {
+        auto* push = new QPushButton(ToQString(text), client);
+        push->setDefault((style & 0xF) == BS_DEFPUSHBUTTON);
+        button = push;
+    }
+    button->setFocusPolicy((style & WS_TABSTOP) != 0 ? Qt::StrongFocus : Qt::ClickFocus);
+    Place(button, style, rect);
+    Attach(button, id, DialogOf(parent), false);
+    return 1;
+}
+
+int CButton::GetCheck() const {
+    auto* box = qobject_cast<QCheckBox*>(GetWidget());
+    return box != nullptr && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+}
+
+void CButton::SetCheck(int state) {
+    if (auto* box = qobject_cast<QCheckBox*>(GetWidget())) {
+        box->setChecked(state == BST_CHECKED);
+    }
+}
+
+void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
+                                                const std::wstring& filter) {
+    m_mode = Mode::File;
+    m_strDefaultExtension = defaultExtension;
+    m_strFilter = filter;
+    UpdateButton();
+}
+
+void CMFCEditBrowseCtrl::EnableFolderBrowseButton(const std::wstring& /*title*/, UINT /*flags*/) {
+    m_mode = Mode::Folder;
+    UpdateButton();
+}
+
+void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
+    if (!enable) {
+        m_mode = Mode::None;
+    }
+    UpdateButton();
+}
+
+BOOL CMFCEditBrowseCtrl::HasBrowseButton() const { return m_pAction != nullptr; }
+
+void CMFCEditBrowseCtrl::UpdateButton() {
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit == nullptr) {
+        return;
+    }
+    auto* action = static_cast<QAction*>(m_pAction);
+    if (m_mode == Mode::None) {
+        delete action;
+        m_pAction = nullptr;
+    } else if (action == nullptr) {
+        action = edit->addAction(BrowseIcon(), QLineEdit::TrailingPosition);
+        QObject::connect(action, &QAction::triggered, edit, [this] { OnBrowse(); });
+        m_pAction = action;
+    }
+}
+
+void CMFCEditBrowseCtrl::OnBrowse() {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || m_mode == Mode::None) {
+        return;
+    }
+    std::wstring current = GetWindowTextW();
+    std::optional<std::wstring> chosen;
+    if (std::optional<std::optional<std::wstring>> queued = TakePickerAnswer()) {
+        chosen = *queued;
+    } else {
+        std::optional<std::string> start = win::ToHostPath(current);
+        QString startPath = start ? QString::fromStdString(*start) : QString();
+        QString picked;
+        if (m_mode == Mode::Folder) {
+            picked = QFileDialog::getExistingDirectory(widget, QString(), startPath);
+        } else {
+            // "zip files|*.zip||" becomes "zip files (*.zip)"
+            QStringList parts = ToQString(m_strFilter).split('|', Qt::SkipEmptyParts);
+            QStringList filters;
+            for (int i = 0; i + 1 < parts.size(); i += 2) {
+                filters << parts[i] + " (" + parts[i + 1] + ")";
+            }
+            picked = QFileDialog::getSaveFileName(widget, QString(), startPath,
+                                                  filters.join(";;"), nullptr,
+                                                  QFileDialog::DontConfirmOverwrite);
+            if (!picked.isEmpty() && !m_strDefaultExtension.empty() &&
+                !picked.section('/', -1).contains('.')) {
+                picked += "." + ToQString(m_strDefaultExtension);
+            }
+        }
+        if (!picked.isEmpty()) {
+            chosen = win::ToWindowsPath(picked.toStdString());
+        }
+    }
+    if (chosen && *chosen != current) {
+        SetWindowTextW(*chosen);
+    }
+}
+
+void CProgressCtrl::SetRange(short lower, short upper) {
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
+        bar->setRange(lower, upper);
+    }
+}
+
+int CProgressCtrl::SetPos(int pos) {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    if (bar == nullptr) {
+        return 0;
+    }
+    int previous = bar->value();
+    bar->setValue(pos);
+    return previous;
+}
+
+int CProgressCtrl::GetPos() const {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    return bar != nullptr ? bar->value() : 0;
+}
+
+CBrush::~CBrush() { DeleteObject(); }
+
+BOOL CBrush::CreateSolidBrush(COLORREF color) {
+    DeleteObject();
+    m_hBrush = new HBRUSH__{color};
+    return 1;
+}
+
+void CBrush::DeleteObject() {
+    delete m_hBrush;
+    m_hBrush = nullptr;
+}
+
+COLORREF CBrush::ColorOf(HBRUSH brush) { return brush != nullptr ? brush->color : 0; }
+
+} // namespace afx

@@ -1,0 +1,151 @@
+#pragma once
+
+// Windows by identifier: the framework's window objects over Qt widgets. Every control of a
+// dialog is found by its identifier; texts, enabling, visibility and placement are set
+// through these objects only.
+
+#include <memory>
+#include <string>
+
+#include "platform/afx/AfxTypes.h"
+
+class QWidget;
+
+namespace afx {
+
+class CDialogEx;
+class CFont;
+
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    // The Qt widget behind the window (null once it is gone); for the layer and for tests.
+    QWidget* GetWidget() const;
+    HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CWnd*>(this)); }
+    static CWnd* FromHandle(HWND hwnd) { return reinterpret_cast<CWnd*>(hwnd); }
+
+    UINT GetDlgCtrlID() const { return m_nID; }
+    CWnd* GetDlgItem(UINT id) const;
+
+    // Setting an edit's text raises its EN_UPDATE and EN_CHANGE notifications at once.
+    virtual void SetWindowTextW(const std::wstring& text);
+    std::wstring GetWindowTextW() const;
+
+    BOOL EnableWindow(BOOL enable = 1);
+    BOOL IsWindowEnabled() const;
+    BOOL ShowWindow(int command);
+    BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
+
+    // Screen pixels.
+    void GetWindowRect(CRect* rect) const;
+    void GetClientRect(CRect* rect) const;
+    void ScreenToClient(CRect* rect) const;
+    // In the parent's client coordinates.
+    void MoveWindow(const CRect& rect, BOOL repaint = 1);
+
+    // With RDW_UPDATENOW the window is painted before the call returns.
+    BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    CFont* GetFont() const;
+    void SetFont(CFont* font, BOOL redraw = 1);
+    BOOL SetForegroundWindow();
+
+protected:
+    friend class CDialogEx;
+    // Makes this object the window of `widget`, control `id` of `dialog`, whose notifications
+    // go to that dialog's message map.
+    void Attach(QWidget* widget, UINT id, CDialogEx* dialog, bool ownsWidget);
+    void NotifyParent(UINT code);
+    // The widget that holds a dialog's controls; the widget itself for a control.
+    QWidget* ClientWidget() const;
+    // Shows a top-level window and returns once it is on the screen.
+    static void ShowTopLevel(QWidget* widget);
+
+    UINT m_nID = 0;
+    CDialogEx* m_pDialog = nullptr;
+    bool m_bOwnsWidget = false;
+
+private:
+    struct WidgetRef;
+    std::unique_ptr<WidgetRef> m_pRef;
+};
+
+class CFont {
+public:
+    void* m_pFont = nullptr; // the dialog's QFont
+};
+
+class CStatic : public CWnd {
+public:
+    BOOL Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
+};
+
+class CEdit : public CWnd {
+public:
+    // Creates an edit (class "EDIT") with extended and plain styles.
+    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
+                  const CRect& rect, CWnd* parent, UINT id);
+};
+
+class CButton : public CWnd {
+public:
+    BOOL Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    int GetCheck() const;
+    void SetCheck(int state);
+};
+
+// An edit with a browse button inside its right edge that opens a file or folder picker; the
+// chosen path becomes the edit's text, with the usual notifications.
+class CMFCEditBrowseCtrl : public CEdit {
+public:
+    ~CMFCEditBrowseCtrl() override { EnableBrowseButton(0); }
+    void EnableFileBrowseButton(const std::wstring& defaultExtension = L"",
+                                const std::wstring& filter = L"");
+    void EnableFolderBrowseButton(const std::wstring& title = L"", UINT flags = 0);
+    void EnableBrowseButton(BOOL enable = 1);
+    BOOL HasBrowseButton() const;
+
+    // What the browse button does (the layer's part; tests may call it).
+    void OnBrowse();
+
+private:
+    void UpdateButton();
+    enum class Mode { None, File, Folder } m_mode = Mode::None;
+    std::wstring m_strFilter;
+    std::wstring m_strDefaultExtension;
+    void* m_pAction = nullptr;
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange(short lower, short upper);
+    int SetPos(int pos);
+    int GetPos() const;
+};
+
+class CScrollBar : public CWnd {};
+
+class CDC {};
+
+class CBrush {
+public:
+    CBrush() = default;
+    ~CBrush();
+    CBrush(const CBrush&) = delete;
+    CBrush& operator=(const CBrush&) = delete;
+    BOOL CreateSolidBrush(COLORREF color);
+    void DeleteObject();
+    operator HBRUSH() const { return m_hBrush; }
+    static COLORREF ColorOf(HBRUSH brush);
+
+private:
+    HBRUSH m_hBrush = nullptr;
+};
+
+} // namespace afx

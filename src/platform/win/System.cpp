@@ -1,0 +1,55 @@
+#include "platform/win/System.h"
+
+#include <netdb.h>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+
+#include "platform/win/Text.h"
+
+namespace win {
+
+namespace {
+
+BOOL CopyName(const std::wstring& name, wchar_t* buffer, DWORD* size, bool countNul) {
+    if (name.empty() || buffer == nullptr || size == nullptr || name.size() + 1 > *size) {
+        return false;
+    }
+    std::copy(name.begin(), name.end(), buffer);
+    buffer[name.size()] = L'\0';
+    *size = static_cast<DWORD>(name.size() + (countNul ? 1 : 0));
+    return true;
+}
+
+} // namespace
+
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, wchar_t* lpBuffer, DWORD* nSize) {
+    if (format != ComputerNameDnsFullyQualified) {
+        return false;
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) {
+        return false;
+    }
+    std::string name = host;
+    addrinfo hints{};
+    hints.ai_flags = AI_CANONNAME;
+    addrinfo* info = nullptr;
+    if (getaddrinfo(host, nullptr, &hints, &info) == 0 && info != nullptr) {
+        if (info->ai_canonname != nullptr && *info->ai_canonname != '\0') {
+            name = info->ai_canonname;
+        }
+        freeaddrinfo(info);
+    }
+    return CopyName(Utf8ToWide(name), lpBuffer, nSize, false);
+}
+
+BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
+    const passwd* pw = getpwuid(geteuid());
+    if (pw == nullptr || pw->pw_name == nullptr) {
+        return false;
+    }
+    return CopyName(Utf8ToWide(pw->pw_name), lpBuffer, pcbBuffer, true);
+}
+
+} // namespace win

@@ -1,0 +1,663 @@
+#include "ui/TarvokZIPDlg.h"
+
+#include <algorithm>
+
+#include "pack/TarvokZIPWaitDlg.h"
+#include "platform/afx/App.h"
+#include "platform/win/FileApi.h"
+#include "platform/win/Format.h"
+#include "platform/win/StringTable.h"
+#include "platform/win/Text.h"
+#include "scan/SizeText.h"
+
+using namespace afx;
+
+namespace {
+
+constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
+constexpr const wchar_t* kCounting = L"...";
+constexpr int kScrollMargin = 30; // pixels kept below the last row
+constexpr const wchar_t* kDataPlaceholder = L"%DATEN%";
+constexpr const wchar_t* kTarvokPlaceholder = L"%TARVOK%";
+constexpr const wchar_t* kAppDataPlaceholder = L"%APPDATA%";
+constexpr UINT kRowIdLast(UINT first) { return first + kRowBlockSize - 1; }
+
+// The taskbar object, created by the first Start that finds none and kept for the process.
+ITaskbarList3* g_pTaskbarList = nullptr;
+
+UINT Row(UINT block, int i) { return block + static_cast<UINT>(i); }
+
+void SetWaitCursor(bool wait) { SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }
+
+} // namespace
+
+CTarvokZIPDlg::CTarvokZIPDlg(ZipJob* pJob, CWnd* pParent)
+    : CDialogEx(IDD_TARVOKZIP_DIALOG, pParent), m_pJob(pJob), m_hIcon(LoadIconW(IDR_MAINFRAME)) {}
+
+CTarvokZIPDlg::~CTarvokZIPDlg() = default;
+
+const MessageMap& CTarvokZIPDlg::GetMessageMap() const {
+    using T = CTarvokZIPDlg;
+    static const MessageMap map = {
+        OnWmPaint<T>(&T::OnPaint),
+        OnWmQueryDragIcon<T>(&T::OnQueryDragIcon),
+        OnBnClicked<T>(IDC_START, &T::OnStart),
+        OnBnClickedRange<T>(IDC_ROW_CHECK, kRowIdLast(IDC_ROW_CHECK), &T::OnRowCheck),
+        OnEnKillFocus<T>(IDC_TARGET_FILE, &T::OnKillFocusTarget),
+        OnBnClicked<T>(IDC_CLASSIC, &T::OnClassic),
+        OnEnUpdateRange<T>(IDC_ROW_PATH, kRowIdLast(IDC_ROW_PATH), &T::OnUpdateRowPath),
+        OnEnKillFocusRange<T>(IDC_ROW_MASK, kRowIdLast(IDC_ROW_MASK), &T::OnKillFocusRowField),
+        OnEnKillFocusRange<T>(IDC_ROW_MAX_COUNT, kRowIdLast(IDC_ROW_MAX_COUNT),
+                              &T::OnKillFocusRowField),
+        OnEnChange<T>(IDC_DATA_DIR, &T::OnChangeDataDir),
+        OnEnChange<T>(IDC_TARVOK_DIR, &T::OnChangeTarvokDir),
+        OnEnChange<T>(IDC_APPDATA_DIR, &T::OnChangeAppDataDir),
+        OnWmVScroll<T>(&T::OnVScroll),
+        OnWmSize<T>(&T::OnSize),
+        OnWmCtlColor<T>(&T::OnCtlColor),
+        OnBnClicked<T>(IDC_SELECT_ALL, &T::OnSelectAll),
+    };
+    return map;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control helpers
+
+void CTarvokZIPDlg::SetItemText(UINT nID, const std::wstring& text) {
+    if (CWnd* item = GetDlgItem(nID)) {
+        item->SetWindowTextW(text);
+    }
+}
+
+std::wstring CTarvokZIPDlg::GetItemText(UINT nID) const {
+    CWnd* item = GetDlgItem(nID);
+    return item != nullptr ? item->GetWindowTextW() : std::wstring();
+}
+
+void CTarvokZIPDlg::EnableItem(UINT nID, bool enable) {
+    if (CWnd* item = GetDlgItem(nID)) {
+        item->EnableWindow(enable);
+    }
+}
+
+void CTarvokZIPDlg::RepaintItem(UINT nID) {
+    if (CWnd* item = GetDlgItem(nID)) {
+        item->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    }
+}
+
+CButton* CTarvokZIPDlg::Button(UINT nID) const { return dynamic_cast<CButton*>(GetDlgItem(nID)); }
+
+CMFCEditBrowseCtrl* CTarvokZIPDlg::BrowseField(UINT nID) const {
+    return dynamic_cast<CMFCEditBrowseCtrl*>(GetDlgItem(nID));
+}
+
+CRect CTarvokZIPDlg::ClientRectOf(UINT nID) const {
+    CRect rect;
+    if (CWnd* item = GetDlgItem(nID)) {
+        item->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+    }
+    return rect;
+}
+
+int CTarvokZIPDlg::SourceCount() const {
+    return static_cast<int>(std::min<std::size_t>(m_pJob->m_sources.size(), kMaxRows));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+BOOL CTarvokZIPDlg::OnInitDialog() {
+    CDialogEx::OnInitDialog();
+    SetIcon(m_hIcon, 1);
+    SetIcon(m_hIcon, 0);
+
+    m_brHighlight.CreateSolidBrush(kHighlightColour);
+    m_aLargeFlag.fill(0);
+    m_aEmptyFlag.fill(0);
+
+    const std::pair<UINT, UINT> texts[] = {
+        {IDC_START, IDS_START},
+        {IDCANCEL, IDS_CANCEL},
+        {IDC_TARGET_LABEL, IDS_TARGET_FILE},
+        {IDC_DATA_LABEL, IDS_DATA_DIRECTORY},
+        {IDC_TARVOK_LABEL, IDS_TARVOK_DIRECTORY},
+        {IDC_APPDATA_LABEL, IDS_APPDATA_DIRECTORY},
+        {IDC_CLASSIC, IDS_CLASSIC_VERSION},
+        {IDC_HEADER_DIRECTORY, IDS_DIRECTORY},
+        {IDC_HEADER_FILETYPE, IDS_FILETYPE},
+        {IDC_HEADER_MAX_COUNT, IDS_MAX_NUMBER},
+        {IDC_HEADER_SIZE, IDS_SIZE},
+    };
+    for (const auto& [control, string] : texts) {
+        SetItemText(control, win::LoadStringW(string));
+    }
+
+    SetItemText(IDC_TARGET_FILE, m_pJob->m_strTargetFile);
+    if (CMFCEditBrowseCtrl* target = BrowseField(IDC_TARGET_FILE)) {
+        target->EnableFileBrowseButton(L"zip", L"zip files|*.zip||");
+    }
+    SetItemText(IDC_TARVOK_DIR, m_pJob->m_strTarvokDir);
+    SetItemText(IDC_DATA_DIR, m_pJob->m_strDataDir);
+    SetItemText(IDC_APPDATA_DIR, m_pJob->m_strAppDataDir);
+    if (CButton* selectAll = Button(IDC_SELECT_ALL)) {
+        selectAll->SetCheck(BST_CHECKED);
+    }
+
+    // Header rows that the job leaves out are hidden and the table moves up in their place.
+    int hiddenRows = 0;
+    auto hide = [this](std::initializer_list<UINT> ids) {
+        for (UINT id : ids) {
+            if (CWnd* item = GetDlgItem(id)) {
+                item->ShowWindow(SW_HIDE);
+            }
+        }
+    };
+    if (!m_pJob->m_bShowTarvokDir && !m_pJob->m_bShowAppData) {
+        hide({IDC_TARVOK_DIR, IDC_TARVOK_LABEL});
+        hiddenRows = 1;
+    }
+    if (!m_pJob->m_bShowAppData) {
+        hide({IDC_APPDATA_DIR, IDC_CLASSIC, IDC_APPDATA_LABEL});
+        hiddenRows += 1;
+    }
+    CRect tarvokRect;
+    CRect dataRect;
+    GetDlgItem(IDC_TARVOK_DIR)->GetWindowRect(&tarvokRect);
+    GetDlgItem(IDC_DATA_DIR)->GetWindowRect(&dataRect);
+    const int rowStep = tarvokRect.top - dataRect.top;
+    if (hiddenRows > 0) {
+        for (UINT id : {IDC_HEADER_DIRECTORY, IDC_HEADER_FILETYPE, IDC_HEADER_MAX_COUNT,
+                        IDC_HEADER_SIZE, IDC_SELECT_ALL, IDC_ROW_LABEL, IDC_ROW_PATH, IDC_ROW_MASK,
+                        IDC_ROW_SIZE, IDC_ROW_CHECK, IDC_ROW_MAX_COUNT}) {
+            CRect rect = ClientRectOf(id);
+            rect.OffsetRect(0, -hiddenRows * rowStep);
+            GetDlgItem(id)->MoveWindow(rect, 1);
+        }
+    }
+
+    // The form shows while the rows are built and counted.
+    ShowWindow(SW_SHOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    m_ctrlToolTip.Create(this, 0);
+    int contentBottom = ClientRectOf(IDC_ROW_PATH).bottom;
+    for (int i = 0; i < SourceCount(); ++i) {
+        const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+        if (i >= 1) {
+            CreateRow(i, rowStep);
+            contentBottom = ClientRectOf(Row(IDC_ROW_MAX_COUNT, i)).bottom;
+        }
+        SetItemText(Row(IDC_ROW_LABEL, i), source.m_strLabel + L":");
+        RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath) + source.m_strMask);
+        SetItemText(Row(IDC_ROW_PATH, i), source.m_strPath);
+        SetItemText(Row(IDC_ROW_MASK, i), source.m_strMask);
+        SetItemText(Row(IDC_ROW_MAX_COUNT, i), source.m_strMaxCount);
+        EnableItem(Row(IDC_ROW_MASK, i), source.m_bMaskEditable);
+        EnableItem(Row(IDC_ROW_MAX_COUNT, i), source.m_bMaxEditable);
+        if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
+            check->SetCheck(source.m_bSelected ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    m_nContentBottom = contentBottom;
+    ComputeScrollRange();
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = m_nScrollMax;
+    info.nPage = static_cast<UINT>(m_nScrollPage);
+    info.nPos = 0;
+    SetScrollInfo(SB_VERT, &info, 1);
+
+    if (m_pJob->m_bClassic) {
+        if (CButton* classic = Button(IDC_CLASSIC)) {
+            classic->SetCheck(BST_CHECKED);
+        }
+        OnClassic();
+    }
+
+    for (int i = 0; i < SourceCount(); ++i) {
+        m_pJob->CountSource(i);
+        ShowRowResult(i);
+        if (IsPathEditable(i)) {
+            EnableRowBrowsing(i, true);
+        }
+        RepaintItem(Row(IDC_ROW_PATH, i));
+    }
+    UpdateTotals();
+
+    m_ctrlToolTip.Activate(1);
+    m_bInitialised = true;
+    return 1;
+}
+
+void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
+    auto placed = [&](UINT firstRowId) {
+        CRect rect = ClientRectOf(firstRowId);
+        rect.OffsetRect(0, i * rowStep);
+        return rect;
+    };
+    auto index = static_cast<std::size_t>(i);
+    m_ctrlRowLabel[index].Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, placed(IDC_ROW_LABEL),
+                                 this, Row(IDC_ROW_LABEL, i));
+    m_ctrlRowLabel[index].SetFont(GetFont());
+    m_ctrlRowPath[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_READONLY,
+                                  placed(IDC_ROW_PATH), this, Row(IDC_ROW_PATH, i));
+    m_ctrlRowPath[index].SetFont(GetFont());
+    m_ctrlRowMask[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                  WS_CHILD | WS_VISIBLE | WS_DISABLED, placed(IDC_ROW_MASK), this,
+                                  Row(IDC_ROW_MASK, i));
+    m_ctrlRowMask[index].SetFont(GetFont());
+    m_ctrlRowSize[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", kCounting,
+                                  WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_RIGHT,
+                                  placed(IDC_ROW_SIZE), this, Row(IDC_ROW_SIZE, i));
+    m_ctrlRowSize[index].SetFont(GetFont());
+    m_ctrlRowCheck[index].Create(L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
+                                 placed(IDC_ROW_CHECK), this, Row(IDC_ROW_CHECK, i));
+    m_ctrlRowMaxCount[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_DISABLED,
+                                      placed(IDC_ROW_MAX_COUNT), this, Row(IDC_ROW_MAX_COUNT, i));
+    m_ctrlRowMaxCount[index].SetFont(GetFont());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Row display
+
+void CTarvokZIPDlg::SetRowFlags(int i) {
+    const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+    m_aLargeFlag[static_cast<std::size_t>(i)] = IsLargeSource(source) ? 1 : 0;
+    m_aEmptyFlag[static_cast<std::size_t>(i)] = IsEmptySource(source) ? 1 : 0;
+}
+
+void CTarvokZIPDlg::ShowRowResult(int i) {
+    SetRowFlags(i);
+    SetItemText(Row(IDC_ROW_SIZE, i),
+                FormatSizeKB(m_pJob->m_sources[static_cast<std::size_t>(i)].m_dSizeKB));
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    RegisterCountToolTip(i);
+}
+
+bool CTarvokZIPDlg::IsPathEditable(int i) const {
+    const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+    if (source.m_bCustom) {
+        return true;
+    }
+    std::wstring directory = m_pJob->ExpandPlaceholders(source.m_strPath);
+    return !win::PathIsDirectoryW(directory.c_str()) || source.m_nFileCount == 0;
+}
+
+void CTarvokZIPDlg::RegisterLabelToolTip(int i, const std::wstring& text) {
+    m_ctrlToolTip.AddTool(GetDlgItem(Row(IDC_ROW_LABEL, i)), text);
+}
+
+void CTarvokZIPDlg::RegisterCountToolTip(int i) {
+    const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+    m_ctrlToolTip.AddTool(GetDlgItem(Row(IDC_ROW_CHECK, i)),
+                          win::FormatString(win::LoadStringW(IDS_NUMBER_OF_FILES) + L": %i",
+                                            {static_cast<int>(source.m_nFileCount)}));
+}
+
+void CTarvokZIPDlg::EnableRowBrowsing(int i, bool enable) {
+    EnableItem(Row(IDC_ROW_PATH, i), enable);
+    if (CMFCEditBrowseCtrl* field = BrowseField(Row(IDC_ROW_PATH, i))) {
+        if (enable) {
+            field->EnableFolderBrowseButton(L"", BIF_RETURNONLYFSDIRS);
+        } else {
+            field->EnableBrowseButton(0);
+        }
+    }
+}
+
+void CTarvokZIPDlg::UpdateTotals() {
+    std::uint32_t files = 0;
+    double sizeKB = 0;
+    for (const ZipSource& source : m_pJob->m_sources) {
+        if (source.m_bSelected) {
+            files += source.m_nFileCount;
+            sizeKB += source.m_dSizeKB;
+        }
+    }
+    SetItemText(IDC_TOTALS, win::FormatString(win::LoadStringW(IDS_TOTALS),
+                                              {static_cast<int>(files), FormatSizeKB(sizeKB)}));
+}
+
+HBRUSH CTarvokZIPDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
+    HBRUSH brush = CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
+    UINT id = pWnd != nullptr ? pWnd->GetDlgCtrlID() : 0;
+    if (id >= IDC_ROW_SIZE && id < IDC_ROW_SIZE + kMaxRows && m_aLargeFlag[id - IDC_ROW_SIZE] == 1) {
+        return m_brHighlight;
+    }
+    if (id >= IDC_ROW_PATH && id < IDC_ROW_PATH + kMaxRows && m_aEmptyFlag[id - IDC_ROW_PATH] == 1) {
+        return m_brHighlight;
+    }
+    return brush;
+}
+
+BOOL CTarvokZIPDlg::PreTranslateMessage(MSG* pMsg) {
+    m_ctrlToolTip.RelayEvent(pMsg);
+    if (pMsg->message == WM_MOUSEWHEEL) {
+        auto delta = static_cast<std::int32_t>(pMsg->wParam);
+        int limit = ScrollLimit();
+        if (delta < 0 && m_nScrollPos < limit) {
+            ScrollContentBy(std::min(limit / 20, limit - m_nScrollPos));
+        } else if (delta > 0 && m_nScrollPos > 0) {
+            ScrollContentBy(-std::min(limit / 20, m_nScrollPos));
+        }
+    }
+    if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_F8) {
+        UnlockAllRows();
+    }
+    return CDialogEx::PreTranslateMessage(pMsg);
+}
+
+void CTarvokZIPDlg::UnlockAllRows() {
+    for (int i = 0; i < SourceCount(); ++i) {
+        ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+        source.m_bCustom = true;
+        source.m_bMaskEditable = true;
+        EnableRowBrowsing(i, true);
+        EnableItem(Row(IDC_ROW_MASK, i), true);
+    }
+}
+
+void CTarvokZIPDlg::OnPaint() {
+    if (IsIconic()) {
+        // The icon stands for the minimised window; the window system draws it from SetIcon.
+        return;
+    }
+    CDialogEx::OnPaint();
+}
+
+HCURSOR CTarvokZIPDlg::OnQueryDragIcon() { return m_hIcon; }
+
+// ---------------------------------------------------------------------------------------------
+// Editing
+
+void CTarvokZIPDlg::OnRowCheck(UINT nID) {
+    int i = static_cast<int>(nID - IDC_ROW_CHECK);
+    if (i < SourceCount()) {
+        m_pJob->m_sources[static_cast<std::size_t>(i)].m_bSelected =
+            Button(nID) != nullptr && Button(nID)->GetCheck() != BST_UNCHECKED;
+    }
+    UpdateTotals();
+}
+
+void CTarvokZIPDlg::OnKillFocusTarget() { m_pJob->m_strTargetFile = GetItemText(IDC_TARGET_FILE); }
+
+void CTarvokZIPDlg::OnClassic() {
+    std::wstring appData = GetItemText(IDC_APPDATA_DIR);
+    bool ticked = Button(IDC_CLASSIC) != nullptr && Button(IDC_CLASSIC)->GetCheck() != 0;
+    m_pJob->m_bClassic = ticked;
+    CMFCEditBrowseCtrl* field = BrowseField(IDC_APPDATA_DIR);
+    if (ticked) {
+        SetItemText(IDC_APPDATA_DIR, L"");
+        if (field != nullptr) {
+            field->EnableBrowseButton(0);
+        }
+    } else {
+        SetItemText(IDC_APPDATA_DIR, m_pJob->m_strAppDataDir);
+        if (field != nullptr) {
+            field->EnableFolderBrowseButton(L"", BIF_RETURNONLYFSDIRS);
+        }
+    }
+    EnableItem(IDC_APPDATA_DIR, !ticked);
+    if (ticked) {
+        m_pJob->m_strAppDataDir = appData;
+    }
+}
+
+void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
+    if (!m_bInitialised) {
+        return;
+    }
+    int i = static_cast<int>(nID - IDC_ROW_PATH);
+    if (i >= SourceCount()) {
+        return;
+    }
+    ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+    source.m_strPath = GetItemText(nID);
+    SetWaitCursor(true);
+    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    m_pJob->CountSource(i);
+    SetWaitCursor(false);
+    SetRowFlags(i);
+    RepaintItem(nID);
+    SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
+        check->SetCheck(BST_CHECKED);
+    }
+    source.m_bSelected = true;
+    RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath));
+    RegisterCountToolTip(i);
+    UpdateTotals();
+}
+
+void CTarvokZIPDlg::OnKillFocusRowField(UINT nID) {
+    if (!m_bInitialised) {
+        return;
+    }
+    bool mask = nID < IDC_ROW_MAX_COUNT - 1;
+    int i = static_cast<int>(nID - (mask ? IDC_ROW_MASK : IDC_ROW_MAX_COUNT));
+    if (i >= SourceCount()) {
+        return;
+    }
+    ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+    (mask ? source.m_strMask : source.m_strMaxCount) = GetItemText(nID);
+    SetWaitCursor(true);
+    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    m_pJob->CountSource(i);
+    SetWaitCursor(false);
+    SetRowFlags(i);
+    RepaintItem(Row(IDC_ROW_PATH, i));
+    SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    RegisterCountToolTip(i);
+    UpdateTotals();
+}
+
+void CTarvokZIPDlg::OnChangeDirectory(UINT nID, std::wstring& field, const wchar_t* placeholder) {
+    RepaintItem(nID);
+    field = GetItemText(nID);
+    RecountRows(placeholder);
+}
+
+void CTarvokZIPDlg::OnChangeDataDir() {
+    OnChangeDirectory(IDC_DATA_DIR, m_pJob->m_strDataDir, kDataPlaceholder);
+}
+
+void CTarvokZIPDlg::OnChangeTarvokDir() {
+    OnChangeDirectory(IDC_TARVOK_DIR, m_pJob->m_strTarvokDir, kTarvokPlaceholder);
+}
+
+void CTarvokZIPDlg::OnChangeAppDataDir() {
+    OnChangeDirectory(IDC_APPDATA_DIR, m_pJob->m_strAppDataDir, kAppDataPlaceholder);
+}
+
+void CTarvokZIPDlg::RecountRows(std::wstring placeholder) {
+    if (!m_bInitialised) {
+        return;
+    }
+    SetWaitCursor(true);
+    auto matches = [&](const ZipSource& source) {
+        std::wstring path = win::ToUpperAscii(source.m_strPath);
+        std::size_t first = 0;
+        while (first < path.size() && win::IsWideSpace(path[first])) {
+            ++first;
+        }
+        return path.find(placeholder, first) == first;
+    };
+    for (int i = 0; i < SourceCount(); ++i) {
+        const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+        if (matches(source)) {
+            SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
+            RepaintItem(Row(IDC_ROW_SIZE, i));
+        }
+        RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath) + source.m_strMask);
+    }
+    for (int i = 0; i < SourceCount(); ++i) {
+        const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
+        if (!matches(source)) {
+            continue;
+        }
+        m_pJob->CountSource(i);
+        SetRowFlags(i);
+        SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
+        RepaintItem(Row(IDC_ROW_SIZE, i));
+        std::wstring directory = m_pJob->ExpandPlaceholders(source.m_strPath);
+        if (!win::PathIsDirectoryW(directory.c_str()) || source.m_nFileCount == 0) {
+            EnableRowBrowsing(i, true);
+        } else if (!source.m_bCustom) {
+            EnableRowBrowsing(i, false);
+        }
+        RepaintItem(Row(IDC_ROW_PATH, i));
+        RegisterCountToolTip(i);
+    }
+    SetWaitCursor(false);
+    UpdateTotals();
+}
+
+void CTarvokZIPDlg::OnSelectAll() {
+    bool ticked = Button(IDC_SELECT_ALL) != nullptr && Button(IDC_SELECT_ALL)->GetCheck() != 0;
+    for (std::size_t j = 0; j < m_pJob->m_sources.size(); ++j) {
+        ZipSource& source = m_pJob->m_sources[j];
+        source.m_bSelected = ticked && !source.m_strPath.empty();
+        if (CButton* check = Button(Row(IDC_ROW_CHECK, static_cast<int>(j)))) {
+            check->SetCheck(source.m_bSelected ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+    UpdateTotals();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start
+
+void CTarvokZIPDlg::OnStart() {
+    // Enter in the target field starts before the field loses the focus: take its text first.
+    m_pJob->m_strTargetFile = GetItemText(IDC_TARGET_FILE);
+    const std::wstring& target = m_pJob->m_strTargetFile;
+    if (win::PathFileExistsW(target.c_str())) {
+        if (AfxMessageBox(win::FormatString(win::LoadStringW(IDS_ASK_OVERWRITE), {target}),
+                          MB_OKCANCEL) == IDOK) {
+            win::DeleteFileW(target.c_str());
+            if (win::PathFileExistsW(target.c_str())) {
+                AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_OVERWRITTEN), {target}),
+                              MB_OK);
+            }
+        }
+    }
+    if (win::PathFileExistsW(target.c_str())) {
+        return;
+    }
+    if (g_pTaskbarList == nullptr) {
+        g_pTaskbarList = CreateTaskbarList();
+    }
+    if (g_pTaskbarList != nullptr) {
+        g_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_INDETERMINATE);
+    }
+    INT_PTR result = IDCANCEL;
+    {
+        CTarvokZIPWaitDlg dialog(this);
+        dialog.m_pJob = m_pJob;
+        result = dialog.DoModal();
+    }
+    if (g_pTaskbarList != nullptr) {
+        g_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
+    }
+    SetForegroundWindow();
+    if (result == IDOK) {
+        SetItemText(IDCANCEL, win::LoadStringW(IDS_CLOSE));
+        AfxMessageBox(win::LoadStringW(IDS_FINISHED), MB_OK);
+    } else if (result == CTarvokZIPWaitDlg::kNotWritten) {
+        AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_WRITTEN), {target}), MB_OK);
+    } else {
+        AfxMessageBox(win::LoadStringW(IDS_CANCELLED), MB_OK);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling
+
+int CTarvokZIPDlg::ScrollLimit() const {
+    return std::max(m_nScrollMax - std::max(m_nScrollPage - 1, 0), 0);
+}
+
+void CTarvokZIPDlg::ComputeScrollRange() {
+    CRect window;
+    GetWindowRect(&window);
+    ScreenToClient(&window);
+    const int windowBottom = window.bottom;
+    const int needed = m_nContentBottom + kScrollMargin;
+    m_nScrollPage = 0;
+    if (needed > windowBottom) {
+        double ratio = static_cast<double>(windowBottom) / needed;
+        m_nScrollPage = static_cast<int>((needed - windowBottom) * ratio / (1 - ratio));
+    }
+    m_nScrollMax = m_nScrollPage + std::max(needed - windowBottom, 0) - 1;
+}
+
+void CTarvokZIPDlg::ScrollContentBy(int d) {
+    m_nScrollPos += d;
+    SetScrollPos(SB_VERT, m_nScrollPos, 1);
+    ScrollWindowEx(0, -d, nullptr, nullptr, nullptr, nullptr,
+                   SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+}
+
+void CTarvokZIPDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    const int limit = ScrollLimit();
+    int d = 0;
+    bool act = false;
+    switch (nSBCode) {
+    case SB_LINEUP:
+        act = m_nScrollPos > 0;
+        d = -std::min(limit / 100, m_nScrollPos);
+        break;
+    case SB_LINEDOWN:
+        act = m_nScrollPos < limit;
+        d = std::min(limit / 100, limit - m_nScrollPos);
+        break;
+    case SB_PAGEUP:
+        act = m_nScrollPos > 0;
+        d = -std::min(limit / 10, m_nScrollPos);
+        break;
+    case SB_PAGEDOWN:
+        act = m_nScrollPos < limit;
+        d = std::min(limit / 10, limit - m_nScrollPos);
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        act = true;
+        d = static_cast<int>(nPos) - m_nScrollPos;
+        break;
+    default:
+        return;
+    }
+    if (act) {
+        ScrollContentBy(d);
+        CDialogEx::OnVScroll(nSBCode, nPos, pScrollBar);
+    }
+}
+
+void CTarvokZIPDlg::OnSize(UINT nType, int cx, int cy) {
+    CDialogEx::OnSize(nType, cx, cy);
+    ComputeScrollRange();
+    const int limit = ScrollLimit();
+    if (m_nScrollPos >= limit) {
+        ScrollWindowEx(0, m_nScrollPos - limit, nullptr, nullptr, nullptr, nullptr,
+                       SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+        m_nScrollPos = limit;
+    }
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    info.nMin = 0;
+    info.nMax = m_nScrollMax;
+    info.nPage = static_cast<UINT>(m_nScrollPage);
+    info.nPos = m_nScrollPos;
+    SetScrollInfo(SB_VERT, &info, 1);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Resource.h"
+#include "job/ZipJob.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/ToolTipCtrl.h"
+
+// The main window: the target archive and the suite's directories above, one row per source
+// below, each row counted live. Works on the job in place.
+class CTarvokZIPDlg : public afx::CDialogEx {
+public:
+    explicit CTarvokZIPDlg(ZipJob* pJob, afx::CWnd* pParent = nullptr);
+    ~CTarvokZIPDlg() override;
+
+    afx::BOOL PreTranslateMessage(afx::MSG* pMsg) override;
+    afx::BOOL OnInitDialog() override;
+
+    // What the rows show, for tests.
+    const afx::CToolTipCtrl& GetToolTips() const { return m_ctrlToolTip; }
+    bool IsRowLarge(int i) const { return m_aLargeFlag.at(static_cast<std::size_t>(i)) != 0; }
+    bool IsRowEmpty(int i) const { return m_aEmptyFlag.at(static_cast<std::size_t>(i)) != 0; }
+    int ScrollLimit() const;
+    int GetScrollMax() const { return m_nScrollMax; }
+    int GetScrollPage() const { return m_nScrollPage; }
+    int GetContentBottom() const { return m_nContentBottom; }
+
+protected:
+    const afx::MessageMap& GetMessageMap() const override;
+
+    void OnPaint() override;
+    afx::HCURSOR OnQueryDragIcon();
+    void OnStart();
+    void OnRowCheck(afx::UINT nID);
+    void OnKillFocusTarget();
+    void OnClassic();
+    void OnUpdateRowPath(afx::UINT nID);
+    void OnKillFocusRowField(afx::UINT nID);
+    void OnChangeDataDir();
+    void OnChangeTarvokDir();
+    void OnChangeAppDataDir();
+    void OnVScroll(afx::UINT nSBCode, afx::UINT nPos, afx::CScrollBar* pScrollBar) override;
+    void OnSize(afx::UINT nType, int cx, int cy) override;
+    afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor) override;
+    void OnSelectAll();
+
+private:
+    int SourceCount() const;
+    void RecountRows(std::wstring placeholder);
+    void UpdateTotals();
+    void ShowRowResult(int i);
+    bool IsPathEditable(int i) const;
+    void SetRowFlags(int i);
+    void RegisterLabelToolTip(int i, const std::wstring& text);
+    void RegisterCountToolTip(int i);
+    void EnableRowBrowsing(int i, bool enable);
+    void UnlockAllRows();
+    void OnChangeDirectory(afx::UINT nID, std::wstring& field, const wchar_t* placeholder);
+    void ComputeScrollRange();
+    void ScrollContentBy(int d);
+    void CreateRow(int i, int rowStep);
+
+    // Control helpers; every control is reached through its identifier.
+    void SetItemText(afx::UINT nID, const std::wstring& text);
+    std::wstring GetItemText(afx::UINT nID) const;
+    void EnableItem(afx::UINT nID, bool enable);
+    void RepaintItem(afx::UINT nID);
+    afx::CButton* Button(afx::UINT nID) const;
+    afx::CMFCEditBrowseCtrl* BrowseField(afx::UINT nID) const;
+    afx::CRect ClientRectOf(afx::UINT nID) const;
+
+    ZipJob* m_pJob;
+    std::array<afx::CStatic, kMaxRows> m_ctrlRowLabel;
+    std::array<afx::CMFCEditBrowseCtrl, kMaxRows> m_ctrlRowPath;
+    std::array<afx::CEdit, kMaxRows> m_ctrlRowMask;
+    std::array<afx::CEdit, kMaxRows> m_ctrlRowMaxCount;
+    std::array<afx::CEdit, kMaxRows> m_ctrlRowSize;
+    std::array<afx::CButton, kMaxRows> m_ctrlRowCheck;
+    afx::CToolTipCtrl m_ctrlToolTip;
+    bool m_bInitialised = false;
+    int m_nScrollPos = 0;
+    int m_nScrollMax = 0;
+    int m_nScrollPage = 0;
+    int m_nContentBottom = 0;
+    afx::CBrush m_brHighlight;
+    std::array<std::int16_t, kMaxRows> m_aLargeFlag{};
+    std::array<std::int16_t, kMaxRows> m_aEmptyFlag{};
+    afx::HICON m_hIcon;
+};
