@@ -83,7 +83,7 @@ const void* CMFCVisualManagerWindows::RuntimeClass() {
 
 int AfxMessageBox(const std::wstring& text, UINT type) {
     std::wstring caption = AfxGetAppName();
-    testing::ShownMessages().push_back({text, caption, type});
+    hooks::ShownMessages().push_back({text, caption, type});
     if (!MessageBoxAnswers().empty()) {
         int answer = MessageBoxAnswers().front();
         MessageBoxAnswers().pop_front();
@@ -183,7 +183,7 @@ void WaitUntilExposed(QWidget* window) {
     window->repaint();
 }
 
-namespace testing {
+namespace hooks {
 
 void QueueMessageBoxAnswer(int answer) { MessageBoxAnswers().push_back(answer); }
 
@@ -198,6 +198,6 @@ void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
 
 void SetTaskbarAvailable(bool available) { g_bTaskbarAvailable = available; }
 
-} // namespace testing
+} // namespace hooks
 
 } // namespace afx

@@ -85,7 +85,7 @@ private:
 ITaskbarList3* CreateTaskbarList();
 
 // Hooks for tests: answers given in advance instead of showing a modal box or a picker.
-namespace testing {
+namespace hooks {
 struct ShownMessage {
     std::wstring text;
     std::wstring caption;
@@ -96,6 +96,6 @@ std::vector<ShownMessage>& ShownMessages();
 // A Windows path, or nothing for a cancelled picker.
 void QueuePickerAnswer(std::optional<std::wstring> windowsPath);
 void SetTaskbarAvailable(bool available);
-} // namespace testing
+} // namespace hooks
 
 } // namespace afx

@@ -71,7 +71,7 @@ std::vector<const DialogTemplate*>& TestTemplates() {
 }
 } // namespace
 
-void testing::AddDialogTemplate(const DialogTemplate* dialogTemplate) {
+void hooks::AddDialogTemplate(const DialogTemplate* dialogTemplate) {
     TestTemplates().push_back(dialogTemplate);
 }
 
@@ -124,9 +124,16 @@ private:
 // application, which passes the dialog's pre-translate hook first.
 class EventHub : public QObject {
 public:
-    explicit EventHub(CDialogEx* owner) : m_pOwner(owner) {}
+    // One hub watches the controls, another the whole application's input.
+    EventHub(CDialogEx* owner, bool applicationInput)
+        : m_pOwner(owner), m_bApplicationInput(applicationInput) {}
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (m_bApplicationInput) {
+            bool input = event->type() == QEvent::KeyPress ||
+                         event->type() == QEvent::KeyRelease || event->type() == QEvent::Wheel;
+            return input && PreTranslate(object, event);
+        }
         switch (event->type()) {
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -142,10 +149,6 @@ public:
                            m_pOwner->CtlColor(control, ColorKindOf(static_cast<QWidget*>(object))));
             }
             break;
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::Wheel:
-            return PreTranslate(object, event);
         default:
             break;
         }
@@ -218,6 +221,7 @@ private:
     }
 
     CDialogEx* m_pOwner;
+    bool m_bApplicationInput;
     const QEvent* m_pLastEvent = nullptr;
     QEvent::Type m_lastType = QEvent::None;
     bool m_bLastResult = false;
@@ -260,9 +264,12 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
 
     m_pClient = new QWidget(window);
     m_pClient->setObjectName("afxClient");
-    auto* hub = new EventHub(this);
+    auto* hub = new EventHub(this, false);
     hub->setParent(window);
     m_pEventHub = hub;
+    auto* inputHub = new EventHub(this, true);
+    inputHub->setParent(window);
+    m_pInputHub = inputHub;
     if ((dialogTemplate->style & WS_VSCROLL) != 0) {
         m_pScrollBar = new QScrollBar(Qt::Vertical, window);
         m_pScrollBar->setEnabled(false);
@@ -344,7 +351,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
         }
     }
     LayoutFrame();
-    qApp->installEventFilter(hub);
+    qApp->installEventFilter(inputHub);
     return true;
 }
 
@@ -423,8 +430,8 @@ BOOL CDialogEx::DestroyWindow() {
     if (m_pWindow == nullptr) {
         return 0;
     }
-    if (m_pEventHub != nullptr) {
-        qApp->removeEventFilter(static_cast<EventHub*>(m_pEventHub));
+    if (m_pInputHub != nullptr) {
+        qApp->removeEventFilter(static_cast<EventHub*>(m_pInputHub));
     }
     m_templateControls.clear();
     m_controls.clear();
@@ -433,6 +440,7 @@ BOOL CDialogEx::DestroyWindow() {
     m_pClient = nullptr;
     m_pScrollBar = nullptr;
     m_pEventHub = nullptr;
+    m_pInputHub = nullptr;
     window->hide();
     delete window; // the hub and every created control widget go with it
     delete static_cast<QFont*>(m_font.m_pFont);

@@ -102,6 +102,7 @@ private:
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;
     void* m_pEventHub = nullptr;
+    void* m_pInputHub = nullptr;
 };
 
 // Message map entries, named after the notifications and messages they bind.

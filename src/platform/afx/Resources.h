@@ -41,9 +41,9 @@ std::span<const IconResource> IconResources();
 // The program's template, or one a test added under that number.
 const DialogTemplate* FindDialogTemplate(UINT id);
 
-namespace testing {
+namespace hooks {
 // Makes a template of a test's own findable; it must outlive its use.
 void AddDialogTemplate(const DialogTemplate* dialogTemplate);
-} // namespace testing
+} // namespace hooks
 
 } // namespace afx

@@ -1,0 +1,214 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+#include "platform/afx/App.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/ToolTipCtrl.h"
+
+using namespace afx;
+
+namespace {
+
+constexpr UINT kTemplateId = 900;
+constexpr UINT kEdit = 10;
+constexpr UINT kBrowse = 11;
+constexpr UINT kCheck = 12;
+constexpr UINT kButton = 13;
+constexpr UINT kLabel = 14;
+constexpr UINT kDisabled = 15;
+
+const DialogItem kItems[] = {
+    {kEdit, ControlKind::Edit, 10, 10, 100, 14, WS_VISIBLE | WS_TABSTOP},
+    {kBrowse, ControlKind::EditBrowse, 10, 30, 100, 14, WS_VISIBLE | WS_TABSTOP | ES_READONLY,
+     BrowseMode::Folder},
+    {kCheck, ControlKind::CheckBox, 10, 50, 8, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+    {kButton, ControlKind::PushButton, 10, 70, 50, 14, WS_VISIBLE | WS_TABSTOP},
+    {kLabel, ControlKind::Static, 10, 90, 80, 8, WS_VISIBLE},
+    {kDisabled, ControlKind::Edit, 10, 110, 100, 14, WS_VISIBLE | WS_DISABLED},
+    {IDCANCEL, ControlKind::PushButton, 70, 70, 50, 14, WS_VISIBLE | WS_TABSTOP},
+};
+const DialogTemplate kTemplate = {kTemplateId,           200, 130, WS_CAPTION | WS_VSCROLL, 0,
+                                  L"Layer test",         8,   kItems};
+
+// A dialog that writes down what reaches its handlers.
+class CRecordingDlg : public CDialogEx {
+public:
+    CRecordingDlg() : CDialogEx(kTemplateId) {}
+
+    BOOL OnInitDialog() override {
+        CDialogEx::OnInitDialog();
+        m_brush.CreateSolidBrush(RGB(255, 0, 0));
+        if (m_endInInit) {
+            EndDialog(IDOK);
+        }
+        return 1;
+    }
+
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_KEYUP && msg->wParam == VK_F8) {
+            m_events.push_back("keyup " + std::to_string(msg->wParam));
+        } else if (msg->message == WM_MOUSEWHEEL) {
+            m_events.push_back("wheel " + std::to_string(static_cast<std::int32_t>(msg->wParam) >> 16));
+        }
+        return CDialogEx::PreTranslateMessage(msg);
+    }
+
+    std::vector<std::string> m_events;
+    bool m_endInInit = false;
+    CBrush m_brush;
+
+protected:
+    const MessageMap& GetMessageMap() const override {
+        using T = CRecordingDlg;
+        static const MessageMap map = {
+            OnEnUpdateRange<T>(kEdit, kBrowse, &T::OnUpdate),
+            OnEnChange<T>(kEdit, &T::OnChangeEdit),
+            OnEnKillFocusRange<T>(kEdit, kBrowse, &T::OnKillFocus),
+            OnBnClicked<T>(kCheck, &T::OnCheck),
+            OnWmCtlColor<T>(&T::OnCtlColor),
+        };
+        return map;
+    }
+    void OnUpdate(UINT id) { m_events.push_back("update " + std::to_string(id)); }
+    void OnChangeEdit() { m_events.push_back("change"); }
+    void OnKillFocus(UINT id) { m_events.push_back("killfocus " + std::to_string(id)); }
+    void OnCheck() { m_events.push_back("clicked"); }
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override {
+        if (control != nullptr && control->GetDlgCtrlID() == kDisabled) {
+            return m_brush;
+        }
+        return CDialogEx::OnCtlColor(dc, control, kind);
+    }
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { hooks::AddDialogTemplate(&kTemplate); }
+    void SetUp() override {
+        ASSERT_TRUE(m_dialog.Create());
+        m_dialog.GetWidget()->activateWindow();
+        QApplication::setActiveWindow(m_dialog.GetWidget());
+        m_dialog.m_events.clear();
+    }
+    QWidget* Widget(UINT id) { return m_dialog.GetDlgItem(id)->GetWidget(); }
+
+    CRecordingDlg m_dialog;
+};
+
+} // namespace
+
+TEST_F(DialogTest, TextChangesNotifyAtOnceWhetherSetOrTyped) {
+    m_dialog.GetDlgItem(kEdit)->SetWindowTextW(L"set");
+    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"update 10", "change"}));
+    m_dialog.m_events.clear();
+    QTest::keyClicks(Widget(kEdit), "ab");
+    EXPECT_EQ(m_dialog.m_events,
+              (std::vector<std::string>{"update 10", "change", "update 10", "change"}));
+    EXPECT_EQ(m_dialog.GetDlgItem(kEdit)->GetWindowTextW(), L"abset"); // the caret starts at 0
+}
+
+TEST_F(DialogTest, LeavingAFieldRaisesKillFocus) {
+    Widget(kEdit)->setFocus();
+    QApplication::processEvents();
+    m_dialog.m_events.clear();
+    Widget(kBrowse)->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"killfocus 10"}));
+}
+
+TEST_F(DialogTest, ClickedComesFromTheUserOnly) {
+    auto* check = dynamic_cast<CButton*>(m_dialog.GetDlgItem(kCheck));
+    check->SetCheck(BST_CHECKED);
+    EXPECT_TRUE(m_dialog.m_events.empty());
+    QTest::mouseClick(Widget(kCheck), Qt::LeftButton, {}, QPoint(4, Widget(kCheck)->height() / 2));
+    EXPECT_EQ(std::count(m_dialog.m_events.begin(), m_dialog.m_events.end(), "clicked"), 1);
+    EXPECT_EQ(check->GetCheck(), BST_UNCHECKED);
+}
+
+TEST_F(DialogTest, TheColourHookPaintsADisabledField) {
+    m_dialog.GetDlgItem(kDisabled)->RedrawWindow();
+    QImage image = Widget(kDisabled)->grab().toImage();
+    QColor inside = image.pixelColor(image.width() / 2, image.height() / 2);
+    EXPECT_EQ(inside, QColor(255, 0, 0));
+    QImage other = Widget(kEdit)->grab().toImage();
+    EXPECT_NE(other.pixelColor(other.width() - 4, other.height() / 2), QColor(255, 0, 0));
+}
+
+TEST_F(DialogTest, AnImmediateRepaintPaintsBeforeItReturns) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    Widget(kLabel)->installEventFilter(&counter);
+    m_dialog.GetDlgItem(kLabel)->SetWindowTextW(L"counting");
+    m_dialog.GetDlgItem(kLabel)->RedrawWindow(nullptr, nullptr,
+                                              RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(counter.paints, 1);
+    Widget(kLabel)->removeEventFilter(&counter);
+}
+
+TEST_F(DialogTest, KeysAndTheWheelPassThePreTranslateHook) {
+    QTest::keyPress(Widget(kEdit), Qt::Key_F8);
+    QTest::keyRelease(Widget(kEdit), Qt::Key_F8);
+    QPointF at(5, 5);
+    QWheelEvent wheel(at, Widget(kButton)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Widget(kButton), &wheel);
+    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"keyup 119", "wheel -120"}));
+}
+
+TEST_F(DialogTest, ToolTipsShowTheLatestTextOnceActive) {
+    CToolTipCtrl tips;
+    tips.Create(&m_dialog);
+    tips.AddTool(m_dialog.GetDlgItem(kLabel), L"first");
+    tips.AddTool(m_dialog.GetDlgItem(kLabel), L"second");
+    EXPECT_EQ(Widget(kLabel)->toolTip(), "");
+    tips.Activate(1);
+    EXPECT_EQ(Widget(kLabel)->toolTip(), "second");
+    tips.AddTool(m_dialog.GetDlgItem(kLabel), L"third");
+    EXPECT_EQ(Widget(kLabel)->toolTip(), "third");
+}
+
+TEST_F(DialogTest, BrowsingSetsThePickedPathWithItsNotifications) {
+    auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(m_dialog.GetDlgItem(kBrowse));
+    ASSERT_TRUE(browse->HasBrowseButton());
+    hooks::QueuePickerAnswer(std::wstring(L"D:\\Chosen"));
+    browse->OnBrowse();
+    hooks::QueuePickerAnswer(std::nullopt);
+    browse->OnBrowse();
+    EXPECT_EQ(browse->GetWindowTextW(), L"D:\\Chosen");
+    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"update 11"}));
+    browse->EnableBrowseButton(0);
+    EXPECT_FALSE(browse->HasBrowseButton());
+}
+
+TEST_F(DialogTest, EscapeSendsCancelAndEndsTheDialog) {
+    QTest::keyClick(Widget(kEdit), Qt::Key_Escape);
+    EXPECT_TRUE(m_dialog.HasEnded());
+}
+
+TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {
+    hooks::AddDialogTemplate(&kTemplate);
+    CRecordingDlg dialog;
+    dialog.m_endInInit = true;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    hooks::ShownMessages().clear();
+    hooks::QueueMessageBoxAnswer(IDCANCEL);
+    EXPECT_EQ(AfxMessageBox(L"Overwrite?", MB_OKCANCEL), IDCANCEL);
+    ASSERT_EQ(hooks::ShownMessages().size(), 1u);
+    EXPECT_EQ(hooks::ShownMessages()[0].text, L"Overwrite?");
+    EXPECT_EQ(hooks::ShownMessages()[0].caption, AfxGetAppName());
+}
