@@ -11,7 +11,9 @@ constexpr DWORD kRestartManagerSupportRestart = 1;
 
 CTarvokZIPApp theApp;
 
-CTarvokZIPApp::CTarvokZIPApp() { m_dwRestartManagerSupportFlags = kRestartManagerSupportRestart; }
+CTarvokZIPApp::CTarvokZIPApp() {
+    m_dwRestartManagerSupportFlags = kRestartManagerSupportRestart;
+}
 
 BOOL CTarvokZIPApp::InitInstance() {
     INITCOMMONCONTROLSEX init{8, ICC_WIN95_CLASSES};

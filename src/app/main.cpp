@@ -1,3 +1,5 @@
 #include "app/TarvokZIPApp.h"
 
-int main(int argc, char** argv) { return afx::AfxWinMain(argc, argv, theApp); }
+int main(int argc, char** argv) {
+    return afx::AfxWinMain(argc, argv, theApp);
+}

@@ -1,10 +1,14 @@
 #include "pack/ArchiveWriter.h"
 
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
+
 #include <Poco/DateTime.h>
 #include <Poco/Exception.h>
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
 #include <Poco/Zip/ZipException.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
@@ -14,9 +18,6 @@
 #include <istream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/win/Paths.h"
-#include "platform/win/Text.h"
 
 namespace {
 
@@ -122,7 +123,9 @@ void ArchiveWriter::FailNextReadAfter(std::optional<std::uint64_t> bytes) {
     g_failReadAfter = bytes;
 }
 
-bool ArchiveWriter::HasFailed() const { return !m_p || m_p->failed; }
+bool ArchiveWriter::HasFailed() const {
+    return !m_p || m_p->failed;
+}
 
 bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
     m_p = std::make_unique<State>();

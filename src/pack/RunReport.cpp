@@ -1,8 +1,5 @@
 #include "pack/RunReport.h"
 
-#include <cerrno>
-#include <unistd.h>
-
 #include "Resource.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Format.h"
@@ -10,6 +7,9 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/System.h"
 #include "platform/win/Text.h"
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -32,7 +32,9 @@ void WriteAll(int fd, const std::string& bytes) {
 
 } // namespace
 
-RunReport::~RunReport() { Close(); }
+RunReport::~RunReport() {
+    Close();
+}
 
 bool RunReport::Create() {
     m_fd = win::CreateTemporaryFile(kReportPrefix, m_strPath);
@@ -77,7 +79,8 @@ void RunReport::Delete() {
     }
 }
 
-std::wstring ReportHead(const ZipJob& job, std::time_t now, const std::optional<std::wstring>& computer,
+std::wstring ReportHead(const ZipJob& job, std::time_t now,
+                        const std::optional<std::wstring>& computer,
                         const std::optional<std::wstring>& user) {
     std::tm local{};
     localtime_r(&now, &local);
@@ -109,8 +112,7 @@ std::wstring ReportSourceText(const ZipSource& source, const std::wstring& direc
 }
 
 std::wstring ReportCount(std::uint32_t count) {
-    return L"  (" + win::LoadStringW(IDS_NUMBER_OF_FILES) + L": " + std::to_wstring(count) +
-           L")\n";
+    return L"  (" + win::LoadStringW(IDS_NUMBER_OF_FILES) + L": " + std::to_wstring(count) + L")\n";
 }
 
 std::wstring ReportFileLine(bool added, const std::wstring& path) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "job/ZipJob.h"
+
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
-
-#include "job/ZipJob.h"
 
 // The run report: a temporary UTF-16 little-endian file with byte-order mark and CR LF line
 // ends, added to the archive as its last entry.
@@ -32,7 +32,8 @@ private:
 };
 
 // The head: date and time, computer, user and the job's directories.
-std::wstring ReportHead(const ZipJob& job, std::time_t now, const std::optional<std::wstring>& computer,
+std::wstring ReportHead(const ZipJob& job, std::time_t now,
+                        const std::optional<std::wstring>& computer,
                         const std::optional<std::wstring>& user);
 // "Label: D:\dir\mask[, Max:n]" of a summary line or a detail head, without the count.
 std::wstring ReportSourceText(const ZipSource& source, const std::wstring& directory, int limit);

@@ -1,7 +1,5 @@
 #include "pack/TarvokZIPWaitDlg.h"
 
-#include <ctime>
-
 #include "Resource.h"
 #include "job/DirectoryText.h"
 #include "platform/afx/App.h"
@@ -9,6 +7,8 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 #include "scan/MaxCount.h"
+
+#include <ctime>
 
 using namespace afx;
 
@@ -32,7 +32,9 @@ const MessageMap& CTarvokZIPWaitDlg::GetMessageMap() const {
 }
 
 // The Cancel button only asks; the run ends itself before its next file.
-void CTarvokZIPWaitDlg::OnCancelRun() { m_bCancel = true; }
+void CTarvokZIPWaitDlg::OnCancelRun() {
+    m_bCancel = true;
+}
 
 std::wstring CTarvokZIPWaitDlg::DirectoryText(const ZipSource& source) const {
     return WithoutTrailingBackslashes(m_pJob->ExpandPlaceholders(source.m_strPath)) + L"\\";
@@ -111,8 +113,7 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     return 1;
 }
 
-void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source,
-                                   RunReport* pReport) {
+void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport) {
     if (Stopped() || !source.m_bSelected) {
         return;
     }

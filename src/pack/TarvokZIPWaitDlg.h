@@ -1,13 +1,13 @@
 #pragma once
 
-#include <string>
-#include <unordered_set>
-#include <vector>
-
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
 #include "pack/RunReport.h"
 #include "platform/afx/Dialog.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 // The progress dialog that carries out one packing run inside OnInitDialog: every selected
 // source in job order, the run report last, a Cancel button that takes effect before the next

@@ -1,8 +1,8 @@
 #include "job/DirectoryText.h"
 #include "job/ZipJob.h"
-#include "scan/MaxCount.h"
 #include "platform/win/FileFind.h"
 #include "platform/win/Text.h"
+#include "scan/MaxCount.h"
 
 #include <string_view>
 #include <unordered_map>

@@ -1,8 +1,8 @@
 #include "scan/MaxCount.h"
 
-#include <climits>
-
 #include "platform/win/Text.h"
+
+#include <climits>
 
 int ReadMaxCount(const std::wstring& text) {
     std::size_t i = 0;
@@ -27,4 +27,3 @@ int ReadMaxCount(const std::wstring& text) {
     }
     return value < INT_MIN ? INT_MIN : static_cast<int>(value);
 }
-

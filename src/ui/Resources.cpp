@@ -1,7 +1,8 @@
 // The program's dialog templates and icon.
 
-#include "Resource.h"
 #include "platform/afx/Resources.h"
+
+#include "Resource.h"
 
 using namespace afx;
 
@@ -32,7 +33,8 @@ const DialogItem kMainDialogItems[] = {
     {IDC_HEADER_MAX_COUNT, ControlKind::Static, 361, 98, 49, 8, kShown | SS_CENTER},
     {IDC_HEADER_SIZE, ControlKind::Static, 413, 98, 50, 8, kShown | SS_CENTER},
     {IDC_ROW_LABEL, ControlKind::Static, 10, 112, 80, 8, kShown | SS_NOTIFY},
-    {IDC_ROW_PATH, ControlKind::EditBrowse, 93, 110, 206, 14, kEditField | WS_DISABLED | ES_READONLY},
+    {IDC_ROW_PATH, ControlKind::EditBrowse, 93, 110, 206, 14,
+     kEditField | WS_DISABLED | ES_READONLY},
     {IDC_ROW_MASK, ControlKind::Edit, 303, 110, 56, 14, kEditField | WS_DISABLED | ES_AUTOHSCROLL},
     {IDC_ROW_MAX_COUNT, ControlKind::Edit, 363, 110, 45, 14,
      kEditField | WS_DISABLED | ES_RIGHT | ES_AUTOHSCROLL},
@@ -59,51 +61,53 @@ const DialogTemplate kDialogs[] = {
      kWaitDialogItems},
 };
 
-static const char* const kIcon128[] = {
-    "32 32 6 1",
-    ". c None",
-    "o c #8C6A10",
-    "y c #F2C94C",
-    "k c #3A3A3A",
-    "g c #C8C8C8",
-    "b c #2F6FD0",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "................................",
-    "...oooooooooo...................",
-    "...oyyyyyyyyo...................",
-    "...oyyyyyyyyo...................",
-    "..oooooooooooooooooooooooooooo..",
-    "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
-    "..oyyyyyyyyyyyykgkyyyyyyybyyyo..",
-    "..oyyyyyyyyyyyykkkyyyyyybyyyyo..",
-    "..oyyyyyyyyyyyykgkyyyyybyyyyyo..",
-    "..oyyyyyyyyyyyykkkyyyybyyyyyyo..",
-    "..oyyyyyyyyyyyykgkyyybyyyyyyyo..",
-    "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
-    "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
-    "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
-    "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
-    "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
-    "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
-    "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-    "..oooooooooooooooooooooooooooo..",
-    "................................",
-    "................................",
-    "................................",
-    "................................"
-};
+static const char* const kIcon128[] = {"32 32 6 1",
+                                       ". c None",
+                                       "o c #8C6A10",
+                                       "y c #F2C94C",
+                                       "k c #3A3A3A",
+                                       "g c #C8C8C8",
+                                       "b c #2F6FD0",
+                                       "................................",
+                                       "................................",
+                                       "................................",
+                                       "................................",
+                                       "................................",
+                                       "................................",
+                                       "...oooooooooo...................",
+                                       "...oyyyyyyyyo...................",
+                                       "...oyyyyyyyyo...................",
+                                       "..oooooooooooooooooooooooooooo..",
+                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
+                                       "..oyyyyyyyyyyyykgkyyyyyyybyyyo..",
+                                       "..oyyyyyyyyyyyykkkyyyyyybyyyyo..",
+                                       "..oyyyyyyyyyyyykgkyyyyybyyyyyo..",
+                                       "..oyyyyyyyyyyyykkkyyyybyyyyyyo..",
+                                       "..oyyyyyyyyyyyykgkyyybyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
+                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
+                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
+                                       "..oooooooooooooooooooooooooooo..",
+                                       "................................",
+                                       "................................",
+                                       "................................",
+                                       "................................"};
 
 const IconResource kIcons[] = {{IDR_MAINFRAME, kIcon128}};
 
 } // namespace
 
-std::span<const DialogTemplate> afx::DialogResources() { return kDialogs; }
-std::span<const IconResource> afx::IconResources() { return kIcons; }
+std::span<const DialogTemplate> afx::DialogResources() {
+    return kDialogs;
+}
+std::span<const IconResource> afx::IconResources() {
+    return kIcons;
+}

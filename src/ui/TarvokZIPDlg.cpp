@@ -1,7 +1,5 @@
 #include "ui/TarvokZIPDlg.h"
 
-#include <algorithm>
-
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/afx/App.h"
 #include "platform/win/FileApi.h"
@@ -9,6 +7,8 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 #include "scan/SizeText.h"
+
+#include <algorithm>
 
 using namespace afx;
 
@@ -20,14 +20,20 @@ constexpr int kScrollMargin = 30; // pixels kept below the last row
 constexpr const wchar_t* kDataPlaceholder = L"%DATEN%";
 constexpr const wchar_t* kTarvokPlaceholder = L"%TARVOK%";
 constexpr const wchar_t* kAppDataPlaceholder = L"%APPDATA%";
-constexpr UINT kRowIdLast(UINT first) { return first + kRowBlockSize - 1; }
+constexpr UINT kRowIdLast(UINT first) {
+    return first + kRowBlockSize - 1;
+}
 
 // The taskbar object, created by the first Start that finds none and kept for the process.
 ITaskbarList3* g_pTaskbarList = nullptr;
 
-UINT Row(UINT block, int i) { return block + static_cast<UINT>(i); }
+UINT Row(UINT block, int i) {
+    return block + static_cast<UINT>(i);
+}
 
-void SetWaitCursor(bool wait) { SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW)); }
+void SetWaitCursor(bool wait) {
+    SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
+}
 
 } // namespace
 
@@ -86,7 +92,9 @@ void CTarvokZIPDlg::RepaintItem(UINT nID) {
     }
 }
 
-CButton* CTarvokZIPDlg::Button(UINT nID) const { return dynamic_cast<CButton*>(GetDlgItem(nID)); }
+CButton* CTarvokZIPDlg::Button(UINT nID) const {
+    return dynamic_cast<CButton*>(GetDlgItem(nID));
+}
 
 CMFCEditBrowseCtrl* CTarvokZIPDlg::BrowseField(UINT nID) const {
     return dynamic_cast<CMFCEditBrowseCtrl*>(GetDlgItem(nID));
@@ -328,10 +336,12 @@ void CTarvokZIPDlg::UpdateTotals() {
 HBRUSH CTarvokZIPDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     HBRUSH brush = CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
     UINT id = pWnd != nullptr ? pWnd->GetDlgCtrlID() : 0;
-    if (id >= IDC_ROW_SIZE && id < IDC_ROW_SIZE + kMaxRows && m_aLargeFlag[id - IDC_ROW_SIZE] == 1) {
+    if (id >= IDC_ROW_SIZE && id < IDC_ROW_SIZE + kMaxRows &&
+        m_aLargeFlag[id - IDC_ROW_SIZE] == 1) {
         return m_brHighlight;
     }
-    if (id >= IDC_ROW_PATH && id < IDC_ROW_PATH + kMaxRows && m_aEmptyFlag[id - IDC_ROW_PATH] == 1) {
+    if (id >= IDC_ROW_PATH && id < IDC_ROW_PATH + kMaxRows &&
+        m_aEmptyFlag[id - IDC_ROW_PATH] == 1) {
         return m_brHighlight;
     }
     return brush;
@@ -372,7 +382,9 @@ void CTarvokZIPDlg::OnPaint() {
     CDialogEx::OnPaint();
 }
 
-HCURSOR CTarvokZIPDlg::OnQueryDragIcon() { return m_hIcon; }
+HCURSOR CTarvokZIPDlg::OnQueryDragIcon() {
+    return m_hIcon;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Editing
@@ -386,7 +398,9 @@ void CTarvokZIPDlg::OnRowCheck(UINT nID) {
     UpdateTotals();
 }
 
-void CTarvokZIPDlg::OnKillFocusTarget() { m_pJob->m_strTargetFile = GetItemText(IDC_TARGET_FILE); }
+void CTarvokZIPDlg::OnKillFocusTarget() {
+    m_pJob->m_strTargetFile = GetItemText(IDC_TARGET_FILE);
+}
 
 void CTarvokZIPDlg::OnClassic() {
     std::wstring appData = GetItemText(IDC_APPDATA_DIR);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-
 #include "Resource.h"
 #include "job/ZipJob.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ToolTipCtrl.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
 
 // The main window: the target archive and the suite's directories above, one row per source
 // below, each row counted live. Works on the job in place.

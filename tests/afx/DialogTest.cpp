@@ -1,3 +1,9 @@
+#include "platform/afx/Dialog.h"
+
+#include "platform/afx/App.h"
+#include "platform/afx/Resources.h"
+#include "platform/afx/ToolTipCtrl.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
@@ -7,13 +13,9 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include "platform/afx/App.h"
-#include "platform/afx/Dialog.h"
-#include "platform/afx/Resources.h"
-#include "platform/afx/ToolTipCtrl.h"
 
 using namespace afx;
 
@@ -37,8 +39,8 @@ const DialogItem kItems[] = {
     {kDisabled, ControlKind::Edit, 10, 110, 100, 14, WS_VISIBLE | WS_DISABLED},
     {IDCANCEL, ControlKind::PushButton, 70, 70, 50, 14, WS_VISIBLE | WS_TABSTOP},
 };
-const DialogTemplate kTemplate = {kTemplateId,           200, 130, WS_CAPTION | WS_VSCROLL, 0,
-                                  L"Layer test",         8,   kItems};
+const DialogTemplate kTemplate = {kTemplateId, 200,           130, WS_CAPTION | WS_VSCROLL,
+                                  0,           L"Layer test", 8,   kItems};
 
 // A dialog that writes down what reaches its handlers.
 class CRecordingDlg : public CDialogEx {
@@ -58,7 +60,8 @@ public:
         if (msg->message == WM_KEYUP && msg->wParam == VK_F8) {
             m_events.push_back("keyup " + std::to_string(msg->wParam));
         } else if (msg->message == WM_MOUSEWHEEL) {
-            m_events.push_back("wheel " + std::to_string(static_cast<std::int32_t>(msg->wParam) >> 16));
+            m_events.push_back("wheel " +
+                               std::to_string(static_cast<std::int32_t>(msg->wParam) >> 16));
         }
         return CDialogEx::PreTranslateMessage(msg);
     }

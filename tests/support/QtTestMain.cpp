@@ -2,8 +2,9 @@
 // one is asked for.
 
 #include <QApplication>
-#include <cstdlib>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -1,5 +1,9 @@
 #include "platform/afx/App.h"
 
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/afx/Resources.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
@@ -9,12 +13,9 @@
 #include <QPixmap>
 #include <QWidget>
 #include <QWindow>
+
 #include <deque>
 #include <map>
-
-#include "platform/afx/Internal.h"
-#include "platform/afx/QtBridge.h"
-#include "platform/afx/Resources.h"
 
 namespace afx {
 
@@ -41,7 +42,9 @@ HCURSOR CursorHandle(const wchar_t* name) {
 
 } // namespace
 
-CWinApp::CWinApp(const wchar_t* /*appName*/) { g_pApp = this; }
+CWinApp::CWinApp(const wchar_t* /*appName*/) {
+    g_pApp = this;
+}
 
 CWinApp::~CWinApp() {
     if (g_pApp == this) {
@@ -49,11 +52,17 @@ CWinApp::~CWinApp() {
     }
 }
 
-BOOL CWinApp::InitInstance() { return 1; }
+BOOL CWinApp::InitInstance() {
+    return 1;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+    return 0;
+}
 
-CWinApp* AfxGetApp() { return g_pApp; }
+CWinApp* AfxGetApp() {
+    return g_pApp;
+}
 
 int AfxWinMain(int argc, char** argv, CWinApp& app) {
     QApplication application(argc, argv);
@@ -70,7 +79,9 @@ std::wstring AfxGetAppName() {
     return FromQString(QFileInfo(path).completeBaseName());
 }
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) { return init != nullptr; }
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+    return init != nullptr;
+}
 
 void CMFCVisualManager::SetDefaultManager(const void* /*runtimeClass*/) {
     // Qt's own style follows the desktop's theme.
@@ -99,7 +110,9 @@ int AfxMessageBox(const std::wstring& text, UINT type) {
     return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
-HCURSOR LoadCursorW(void* /*instance*/, const wchar_t* name) { return CursorHandle(name); }
+HCURSOR LoadCursorW(void* /*instance*/, const wchar_t* name) {
+    return CursorHandle(name);
+}
 
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR previous = CursorHandle(g_bWaitCursor ? IDC_WAIT : IDC_ARROW);
@@ -113,7 +126,9 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
-bool IsWaitCursorShown() { return g_bWaitCursor; }
+bool IsWaitCursorShown() {
+    return g_bWaitCursor;
+}
 
 HICON LoadIconW(UINT id) {
     static std::map<UINT, QIcon> loaded;
@@ -130,7 +145,9 @@ HICON LoadIconW(UINT id) {
     return nullptr;
 }
 
-int GetSystemMetrics(int index) { return index == SM_CXICON || index == SM_CYICON ? 32 : 0; }
+int GetSystemMetrics(int index) {
+    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
+}
 
 BOOL PeekMessageW(MSG* /*msg*/, HWND /*hwnd*/, UINT /*filterMin*/, UINT /*filterMax*/,
                   UINT /*remove*/) {
@@ -138,9 +155,13 @@ BOOL PeekMessageW(MSG* /*msg*/, HWND /*hwnd*/, UINT /*filterMin*/, UINT /*filter
     return 0;
 }
 
-BOOL TranslateMessage(const MSG* /*msg*/) { return 0; }
+BOOL TranslateMessage(const MSG* /*msg*/) {
+    return 0;
+}
 
-LRESULT DispatchMessageW(const MSG* /*msg*/) { return 0; }
+LRESULT DispatchMessageW(const MSG* /*msg*/) {
+    return 0;
+}
 
 win::HRESULT ITaskbarList3::SetProgressState(HWND hwnd, TBPFLAG state) {
     for (auto& entry : m_states) {
@@ -162,7 +183,9 @@ TBPFLAG ITaskbarList3::GetProgressState(HWND hwnd) const {
     return TBPF_NOPROGRESS;
 }
 
-ITaskbarList3* CreateTaskbarList() { return g_bTaskbarAvailable ? new ITaskbarList3 : nullptr; }
+ITaskbarList3* CreateTaskbarList() {
+    return g_bTaskbarAvailable ? new ITaskbarList3 : nullptr;
+}
 
 std::optional<std::optional<std::wstring>> TakePickerAnswer() {
     if (PickerAnswers().empty()) {
@@ -185,7 +208,9 @@ void WaitUntilExposed(QWidget* window) {
 
 namespace hooks {
 
-void QueueMessageBoxAnswer(int answer) { MessageBoxAnswers().push_back(answer); }
+void QueueMessageBoxAnswer(int answer) {
+    MessageBoxAnswers().push_back(answer);
+}
 
 std::vector<ShownMessage>& ShownMessages() {
     static std::vector<ShownMessage> shown;
@@ -196,7 +221,9 @@ void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
     PickerAnswers().push_back(std::move(windowsPath));
 }
 
-void SetTaskbarAvailable(bool available) { g_bTaskbarAvailable = available; }
+void SetTaskbarAvailable(bool available) {
+    g_bTaskbarAvailable = available;
+}
 
 } // namespace hooks
 

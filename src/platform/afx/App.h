@@ -3,12 +3,12 @@
 // The application object, the start of the program, message boxes, cursors, icons, message
 // pumping and the taskbar state.
 
+#include "platform/afx/AfxTypes.h"
+
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "platform/afx/AfxTypes.h"
 
 namespace afx {
 

@@ -1,5 +1,10 @@
 #include "platform/afx/Dialog.h"
 
+#include "platform/afx/App.h"
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/afx/Resources.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -15,12 +20,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
-#include <algorithm>
 
-#include "platform/afx/App.h"
-#include "platform/afx/Internal.h"
-#include "platform/afx/QtBridge.h"
-#include "platform/afx/Resources.h"
+#include <algorithm>
 
 namespace afx {
 
@@ -130,15 +131,15 @@ public:
 
     bool eventFilter(QObject* object, QEvent* event) override {
         if (m_bApplicationInput) {
-            bool input = event->type() == QEvent::KeyPress ||
-                         event->type() == QEvent::KeyRelease || event->type() == QEvent::Wheel;
+            bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                         event->type() == QEvent::Wheel;
             return input && PreTranslate(object, event);
         }
         switch (event->type()) {
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-                if (CWnd* control = ControlOf(object); control != nullptr &&
-                                                       qobject_cast<QLineEdit*>(object)) {
+                if (CWnd* control = ControlOf(object);
+                    control != nullptr && qobject_cast<QLineEdit*>(object)) {
                     m_pOwner->SendCommand(control->GetDlgCtrlID(), EN_KILLFOCUS);
                 }
             }
@@ -171,8 +172,8 @@ private:
         QPalette palette = widget->palette();
         bool changed = false;
         for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            QColor base = brush != nullptr ? wanted
-                                           : QApplication::palette(widget).color(group, role);
+            QColor base =
+                brush != nullptr ? wanted : QApplication::palette(widget).color(group, role);
             if (palette.color(group, role) != base) {
                 palette.setColor(group, role, base);
                 changed = true;
@@ -227,9 +228,12 @@ private:
     bool m_bLastResult = false;
 };
 
-CDialogEx::CDialogEx(UINT templateId, CWnd* parent) : m_nTemplateId(templateId), m_pParent(parent) {}
+CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
+    : m_nTemplateId(templateId), m_pParent(parent) {}
 
-CDialogEx::~CDialogEx() { DestroyWindow(); }
+CDialogEx::~CDialogEx() {
+    DestroyWindow();
+}
 
 bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
@@ -374,7 +378,9 @@ void CDialogEx::RegisterControl(CWnd* control) {
     }
 }
 
-void CDialogEx::UnregisterControl(UINT id) { m_controls.erase(id); }
+void CDialogEx::UnregisterControl(UINT id) {
+    m_controls.erase(id);
+}
 
 CWnd* CDialogEx::FindControl(UINT id) const {
     auto it = m_controls.find(id);
@@ -458,13 +464,21 @@ void CDialogEx::EndDialog(int result) {
     }
 }
 
-BOOL CDialogEx::OnInitDialog() { return 1; }
+BOOL CDialogEx::OnInitDialog() {
+    return 1;
+}
 
-BOOL CDialogEx::PreTranslateMessage(MSG* /*msg*/) { return 0; }
+BOOL CDialogEx::PreTranslateMessage(MSG* /*msg*/) {
+    return 0;
+}
 
-void CDialogEx::OnOK() { EndDialog(IDOK); }
+void CDialogEx::OnOK() {
+    EndDialog(IDOK);
+}
 
-void CDialogEx::OnCancel() { EndDialog(IDCANCEL); }
+void CDialogEx::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 const MessageMap& CDialogEx::GetMessageMap() const {
     static const MessageMap empty;
@@ -520,7 +534,9 @@ HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
     return OnCtlColor(&dc, control, kind);
 }
 
-HBRUSH CDialogEx::OnCtlColor(CDC* /*dc*/, CWnd* /*control*/, UINT /*kind*/) { return nullptr; }
+HBRUSH CDialogEx::OnCtlColor(CDC* /*dc*/, CWnd* /*control*/, UINT /*kind*/) {
+    return nullptr;
+}
 
 void CDialogEx::OnVScroll(UINT /*code*/, UINT /*pos*/, CScrollBar* /*scrollBar*/) {}
 
@@ -591,7 +607,9 @@ int CDialogEx::SetScrollPos(int bar, int pos, BOOL /*redraw*/) {
     return previous;
 }
 
-int CDialogEx::GetScrollPos(int bar) const { return bar == SB_VERT ? m_nScrollPos : 0; }
+int CDialogEx::GetScrollPos(int bar) const {
+    return bar == SB_VERT ? m_nScrollPos : 0;
+}
 
 int CDialogEx::ScrollWindowEx(int dx, int dy, const CRect* /*scroll*/, const CRect* /*clip*/,
                               void* /*update*/, CRect* /*updateRect*/, UINT flags) {

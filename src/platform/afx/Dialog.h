@@ -3,12 +3,12 @@
 // Dialogs built from templates, with message maps that bind notifications, commands and window
 // messages to the program's handlers.
 
+#include "platform/afx/Wnd.h"
+
 #include <functional>
 #include <map>
 #include <memory>
 #include <vector>
-
-#include "platform/afx/Wnd.h"
 
 class QDialog;
 class QScrollBar;

@@ -2,24 +2,33 @@
 
 // Conversions between the layer's types and Qt's; for the layer's own sources only.
 
+#include "platform/afx/AfxTypes.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
-#include <string>
 
-#include "platform/afx/AfxTypes.h"
+#include <string>
 
 namespace afx {
 
-inline QString ToQString(const std::wstring& text) { return QString::fromStdWString(text); }
-inline std::wstring FromQString(const QString& text) { return text.toStdWString(); }
+inline QString ToQString(const std::wstring& text) {
+    return QString::fromStdWString(text);
+}
+inline std::wstring FromQString(const QString& text) {
+    return text.toStdWString();
+}
 
 inline CRect FromQRect(const QRect& r) {
     return CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
-inline QRect ToQRect(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+inline QRect ToQRect(const CRect& r) {
+    return QRect(r.left, r.top, r.Width(), r.Height());
+}
 
-inline QColor ToQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline QColor ToQColor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
 
 class CWnd;
 // The window object of a widget, or of its nearest ancestor that has one.

@@ -3,9 +3,9 @@
 // The program's window resources: dialog templates in dialog units and icons. The program
 // defines the tables; the layer looks them up by number.
 
-#include <span>
-
 #include "platform/afx/AfxTypes.h"
+
+#include <span>
 
 namespace afx {
 

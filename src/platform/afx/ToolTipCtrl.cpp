@@ -1,8 +1,8 @@
 #include "platform/afx/ToolTipCtrl.h"
 
-#include <QWidget>
-
 #include "platform/afx/QtBridge.h"
+
+#include <QWidget>
 
 namespace afx {
 

@@ -3,10 +3,10 @@
 // One tooltip control for a dialog: a text per control, shown only once activated. A control
 // shows the text most recently registered for it.
 
+#include "platform/afx/Wnd.h"
+
 #include <map>
 #include <string>
-
-#include "platform/afx/Wnd.h"
 
 namespace afx {
 

@@ -1,5 +1,10 @@
 #include "platform/afx/Wnd.h"
 
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/win/Paths.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -13,11 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
-
-#include "platform/afx/Dialog.h"
-#include "platform/afx/Internal.h"
-#include "platform/afx/QtBridge.h"
-#include "platform/win/Paths.h"
 
 namespace afx {
 
@@ -45,7 +45,9 @@ void Place(QWidget* widget, DWORD style, const CRect& rect) {
     widget->setHidden((style & WS_VISIBLE) == 0);
 }
 
-CDialogEx* DialogOf(CWnd* parent) { return dynamic_cast<CDialogEx*>(parent); }
+CDialogEx* DialogOf(CWnd* parent) {
+    return dynamic_cast<CDialogEx*>(parent);
+}
 
 QWidget* ClientOf(CWnd* parent) {
     CDialogEx* dialog = DialogOf(parent);
@@ -98,7 +100,9 @@ CWnd::~CWnd() {
     }
 }
 
-QWidget* CWnd::GetWidget() const { return m_pRef ? m_pRef->widget.data() : nullptr; }
+QWidget* CWnd::GetWidget() const {
+    return m_pRef ? m_pRef->widget.data() : nullptr;
+}
 
 void CWnd::Attach(QWidget* widget, UINT id, CDialogEx* dialog, bool ownsWidget) {
     m_pRef = std::make_unique<WidgetRef>();
@@ -177,7 +181,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return GetWidget() != nullptr && GetWidget()->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const {
+    return GetWidget() != nullptr && GetWidget()->isEnabled();
+}
 
 BOOL CWnd::ShowWindow(int command) {
     QWidget* widget = GetWidget();
@@ -195,7 +201,9 @@ BOOL CWnd::ShowWindow(int command) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return GetWidget() != nullptr && GetWidget()->isVisible(); }
+BOOL CWnd::IsWindowVisible() const {
+    return GetWidget() != nullptr && GetWidget()->isVisible();
+}
 
 BOOL CWnd::IsIconic() const {
     return GetWidget() != nullptr && GetWidget()->window()->isMinimized();
@@ -258,7 +266,9 @@ BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
     return 1;
 }
 
-CFont* CWnd::GetFont() const { return m_pDialog != nullptr ? m_pDialog->GetDialogFont() : nullptr; }
+CFont* CWnd::GetFont() const {
+    return m_pDialog != nullptr ? m_pDialog->GetDialogFont() : nullptr;
+}
 
 void CWnd::SetFont(CFont* font, BOOL /*redraw*/) {
     if (GetWidget() != nullptr && font != nullptr && font->m_pFont != nullptr) {
@@ -370,7 +380,9 @@ void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
     UpdateButton();
 }
 
-BOOL CMFCEditBrowseCtrl::HasBrowseButton() const { return m_pAction != nullptr; }
+BOOL CMFCEditBrowseCtrl::HasBrowseButton() const {
+    return m_pAction != nullptr;
+}
 
 void CMFCEditBrowseCtrl::UpdateButton() {
     auto* edit = qobject_cast<QLineEdit*>(GetWidget());
@@ -410,9 +422,8 @@ void CMFCEditBrowseCtrl::OnBrowse() {
             for (int i = 0; i + 1 < parts.size(); i += 2) {
                 filters << parts[i] + " (" + parts[i + 1] + ")";
             }
-            picked = QFileDialog::getSaveFileName(widget, QString(), startPath,
-                                                  filters.join(";;"), nullptr,
-                                                  QFileDialog::DontConfirmOverwrite);
+            picked = QFileDialog::getSaveFileName(widget, QString(), startPath, filters.join(";;"),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite);
             if (!picked.isEmpty() && !m_strDefaultExtension.empty() &&
                 !picked.section('/', -1).contains('.')) {
                 picked += "." + ToQString(m_strDefaultExtension);
@@ -448,7 +459,9 @@ int CProgressCtrl::GetPos() const {
     return bar != nullptr ? bar->value() : 0;
 }
 
-CBrush::~CBrush() { DeleteObject(); }
+CBrush::~CBrush() {
+    DeleteObject();
+}
 
 BOOL CBrush::CreateSolidBrush(COLORREF color) {
     DeleteObject();
@@ -461,6 +474,8 @@ void CBrush::DeleteObject() {
     m_hBrush = nullptr;
 }
 
-COLORREF CBrush::ColorOf(HBRUSH brush) { return brush != nullptr ? brush->color : 0; }
+COLORREF CBrush::ColorOf(HBRUSH brush) {
+    return brush != nullptr ? brush->color : 0;
+}
 
 } // namespace afx

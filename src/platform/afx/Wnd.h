@@ -4,10 +4,10 @@
 // dialog is found by its identifier; texts, enabling, visibility and placement are set
 // through these objects only.
 
+#include "platform/afx/AfxTypes.h"
+
 #include <memory>
 #include <string>
-
-#include "platform/afx/AfxTypes.h"
 
 class QWidget;
 

@@ -2,9 +2,9 @@
 
 // The user's folders: temporary folder and Documents.
 
-#include <string>
-
 #include "platform/win/WinTypes.h"
+
+#include <string>
 
 namespace win {
 

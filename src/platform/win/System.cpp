@@ -1,11 +1,11 @@
 #include "platform/win/System.h"
 
+#include "platform/win/Text.h"
+
 #include <netdb.h>
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
-
-#include "platform/win/Text.h"
 
 namespace win {
 

@@ -1,0 +1,322 @@
+#include "Resource.h"
+#include "TestPrefix.h"
+#include "platform/afx/App.h"
+#include "ui/TarvokZIPDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace afx;
+using test::HiveValue;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sources of the default job by index (no KVR row).
+constexpr int kConfig = 0;
+constexpr int kDatabase = 1;
+constexpr int kQuibra = 2;
+constexpr int kLog = 3;
+constexpr int kIniTarvok = 20;
+constexpr int kFirstCustom = 22;
+
+// An installation: C: with the suite's ini files, D: with its data.
+class MainDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_c = m_prefix.AddDrive('c');
+        m_d = m_prefix.AddDrive('d');
+        m_prefix.SetUserHive(
+            {{L"Software\\Tarvok\\Path", {HiveValue::Sz(L"DATEN", L"D:\\Daten")}}});
+        test::TestPrefix::MakeTree(m_c / "Program Files" / "Tarvok",
+                                   {"Tarvok.ini", "b.ini", "c.txt"});
+        test::TestPrefix::MakeTree(m_d / "Daten", {"Config/a.ini", "Config/sub/b.cfg", "Quibra3/"});
+        fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Database" / "big.db");
+        fs::resize_file(big, 60ull << 20);
+        m_prefix.Env().Set("LANG", "en_US.UTF-8");
+    }
+
+    CTarvokZIPDlg& Open() {
+        m_job = std::make_unique<ZipJob>();
+        Customise(*m_job);
+        m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
+        EXPECT_TRUE(m_dialog->Create());
+        QApplication::setActiveWindow(m_dialog->GetWidget());
+        return *m_dialog;
+    }
+    virtual void Customise(ZipJob&) {}
+
+    CWnd* Item(UINT id) const { return m_dialog->GetDlgItem(id); }
+    std::wstring Text(UINT id) const { return Item(id)->GetWindowTextW(); }
+    bool Enabled(UINT id) const { return Item(id)->IsWindowEnabled() != 0; }
+    bool Browsable(UINT id) const {
+        return dynamic_cast<CMFCEditBrowseCtrl*>(Item(id))->HasBrowseButton() != 0;
+    }
+    int Top(UINT id) const {
+        CRect rect;
+        Item(id)->GetWindowRect(&rect);
+        m_dialog->ScreenToClient(&rect);
+        return rect.top;
+    }
+    ZipSource& Source(int i) { return m_job->m_sources[static_cast<std::size_t>(i)]; }
+    std::wstring Tip(UINT id) const { return m_dialog->GetToolTips().GetText(Item(id)); }
+
+    test::TestPrefix m_prefix;
+    fs::path m_c;
+    fs::path m_d;
+    std::unique_ptr<ZipJob> m_job;
+    std::unique_ptr<CTarvokZIPDlg> m_dialog;
+};
+
+} // namespace
+
+TEST_F(MainDialogTest, RowsShowTheJobCountedWithHighlights) {
+    Open();
+    ASSERT_EQ(m_job->m_sources.size(), 27u);
+    EXPECT_EQ(Text(IDC_TARGET_LABEL), L"Target File:");
+    EXPECT_EQ(Text(IDC_DATA_DIR), L"D:\\Daten\\");
+    EXPECT_EQ(Text(IDC_TARVOK_DIR), L"C:\\Program Files\\Tarvok\\");
+    struct Row {
+        int i;
+        std::wstring label;
+        std::wstring size;
+        bool large;
+        bool empty;
+        bool pathEnabled;
+    };
+    for (const Row& r : std::vector<Row>{
+             {kConfig, L"Config:", L"0.03 kB", false, false, false},
+             {kDatabase, L"Database:", L"60.00 MB", true, false, false},
+             {kQuibra, L"Quibra3:", L"0.00 kB", false, true, true},
+             {kLog, L"log:", L"0.00 kB", false, true, true},
+             {kIniTarvok, L"Ini files (TARVOK):", L"0.01 kB", false, false, false},
+             {kFirstCustom, L"Additional files:", L"0.00 kB", false, true, true},
+             {26, L"Additional files:", L"0.00 kB", false, true, true},
+         }) {
+        SCOPED_TRACE(r.i);
+        auto i = static_cast<UINT>(r.i);
+        EXPECT_EQ(Text(IDC_ROW_LABEL + i), r.label);
+        EXPECT_EQ(Text(IDC_ROW_SIZE + i), r.size);
+        EXPECT_EQ(m_dialog->IsRowLarge(r.i), r.large);
+        EXPECT_EQ(m_dialog->IsRowEmpty(r.i), r.empty);
+        EXPECT_EQ(Enabled(IDC_ROW_PATH + i), r.pathEnabled);
+        EXPECT_EQ(Browsable(IDC_ROW_PATH + i), r.pathEnabled);
+        EXPECT_FALSE(Enabled(IDC_ROW_SIZE + i));
+        bool custom = r.i >= kFirstCustom;
+        EXPECT_EQ(Enabled(IDC_ROW_MASK + i), custom);
+        EXPECT_EQ(Enabled(IDC_ROW_MAX_COUNT + i), custom);
+    }
+    EXPECT_EQ(Tip(IDC_ROW_LABEL + kConfig), L"D:\\Daten\\Config\\*.*");
+    EXPECT_EQ(Tip(IDC_ROW_CHECK + kConfig), L"Number of files:: 2");
+    EXPECT_EQ(Tip(IDC_ROW_LABEL + kFirstCustom), L"*.*");
+    EXPECT_EQ(Text(IDC_TOTALS), L"5 files with a total of 60.00 MB will be packed.");
+    EXPECT_TRUE(Item(IDC_ROW_LABEL + 26)->IsWindowVisible());
+    EXPECT_EQ(Top(IDC_ROW_LABEL + 1) - Top(IDC_ROW_LABEL), Top(IDC_TARVOK_DIR) - Top(IDC_DATA_DIR));
+    EXPECT_FALSE(Item(IDC_CLASSIC)->IsWindowVisible());
+}
+
+TEST_F(MainDialogTest, GermanTexts) {
+    m_prefix.Env().Set("LANG", "de_DE.UTF-8");
+    Open();
+    EXPECT_EQ(Text(IDC_TARGET_LABEL), L"Ziel-Datei:");
+    EXPECT_EQ(Text(IDC_HEADER_SIZE), L"Größe");
+    EXPECT_EQ(Text(IDCANCEL), L"Abbrechen");
+    EXPECT_EQ(Text(IDC_ROW_LABEL + kFirstCustom), L"Zusatzdaten:");
+    EXPECT_EQ(Tip(IDC_ROW_CHECK + kConfig), L"Anzahl Dateien: 2");
+    EXPECT_EQ(Text(IDC_TOTALS), L"Es werden 5 Dateien mit insgesamt 60.00 MB gepackt.");
+}
+
+TEST_F(MainDialogTest, SelectingRowsChangesTheTotalsWithoutRecounting) {
+    Open();
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "new.ini", "more");
+    QWidget* box = Item(IDC_ROW_CHECK + kDatabase)->GetWidget();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    EXPECT_FALSE(Source(kDatabase).m_bSelected);
+    EXPECT_EQ(Text(IDC_TOTALS), L"4 files with a total of 0.04 kB will be packed.");
+    EXPECT_EQ(Source(kConfig).m_nFileCount, 2u);
+
+    QWidget* all = Item(IDC_SELECT_ALL)->GetWidget();
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    EXPECT_FALSE(Source(kConfig).m_bSelected);
+    EXPECT_EQ(Text(IDC_TOTALS), L"0 files with a total of 0.00 kB will be packed.");
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    EXPECT_TRUE(Source(kDatabase).m_bSelected);
+    EXPECT_FALSE(Source(kFirstCustom).m_bSelected); // no directory chosen
+    EXPECT_EQ(dynamic_cast<CButton*>(Item(IDC_ROW_CHECK + kFirstCustom))->GetCheck(),
+              BST_UNCHECKED);
+}
+
+TEST_F(MainDialogTest, MaskAndLimitCountOnLeavingTheField) {
+    Open();
+    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt", "c.txt", "d.log"});
+    Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
+    UINT mask = IDC_ROW_MASK + kFirstCustom;
+    UINT limit = IDC_ROW_MAX_COUNT + kFirstCustom;
+    Item(mask)->GetWidget()->setFocus();
+    QTest::keyClick(Item(mask)->GetWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(Item(mask)->GetWidget(), "*.txt");
+    Item(limit)->GetWidget()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Source(kFirstCustom).m_strMask, L"*.txt");
+    EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 3u);
+    QTest::keyClicks(Item(limit)->GetWidget(), "2");
+    Item(mask)->GetWidget()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(Source(kFirstCustom).m_strMaxCount, L"2");
+    EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 2u);
+    EXPECT_FALSE(Source(kFirstCustom).m_bSelected);
+    EXPECT_EQ(Tip(IDC_ROW_CHECK + kFirstCustom), L"Number of files:: 2");
+    EXPECT_FALSE(m_dialog->IsRowEmpty(kFirstCustom));
+}
+
+TEST_F(MainDialogTest, ChoosingADirectoryTicksAndCountsTheRow) {
+    Open();
+    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt"});
+    auto* field = dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_ROW_PATH + kFirstCustom));
+    hooks::QueuePickerAnswer(std::wstring(L"D:\\Extra"));
+    field->OnBrowse();
+    EXPECT_EQ(Source(kFirstCustom).m_strPath, L"D:\\Extra");
+    EXPECT_TRUE(Source(kFirstCustom).m_bSelected);
+    EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"0.01 kB");
+    EXPECT_EQ(Tip(IDC_ROW_LABEL + kFirstCustom), L"D:\\Extra"); // without the mask
+    EXPECT_TRUE(Enabled(IDC_ROW_PATH + kFirstCustom));
+    EXPECT_EQ(Text(IDC_TOTALS), L"7 files with a total of 60.00 MB will be packed.");
+}
+
+TEST_F(MainDialogTest, ChangingTheDataDirectoryRecountsItsRowsOnly) {
+    Open();
+    test::TestPrefix::MakeTree(m_d / "Other", {"Config/x.ini", "Database/y.db", "log/z.log"});
+    test::TestPrefix::WriteFile(m_c / "Program Files" / "Tarvok" / "new.ini");
+    Source(kLog).m_strPath = L"  %daten%\\log\\"; // still one of its rows
+    hooks::QueuePickerAnswer(std::wstring(L"D:\\Other"));
+    dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_DATA_DIR))->OnBrowse();
+    EXPECT_EQ(m_job->m_strDataDir, L"D:\\Other");
+    EXPECT_EQ(Source(kConfig).m_nFileCount, 1u);
+    EXPECT_EQ(Source(kDatabase).m_nFileCount, 1u);
+    EXPECT_FALSE(m_dialog->IsRowLarge(kDatabase));
+    EXPECT_EQ(Source(kLog).m_nFileCount, 1u);
+    EXPECT_FALSE(Enabled(IDC_ROW_PATH + kLog)); // now holds files: no browsing
+    EXPECT_FALSE(Browsable(IDC_ROW_PATH + kLog));
+    EXPECT_TRUE(Enabled(IDC_ROW_PATH + kQuibra));   // now missing
+    EXPECT_EQ(Source(kIniTarvok).m_nFileCount, 2u); // not a %DATEN% row: not recounted
+    EXPECT_EQ(Tip(IDC_ROW_LABEL + kConfig), L"D:\\Other\\Config\\*.*");
+}
+
+TEST_F(MainDialogTest, F8UnlocksDirectoriesAndMasks) {
+    Open();
+    QTest::keyPress(Item(IDC_START)->GetWidget(), Qt::Key_F8);
+    EXPECT_FALSE(Enabled(IDC_ROW_PATH + kConfig)); // only the key-up unlocks
+    QTest::keyRelease(Item(IDC_START)->GetWidget(), Qt::Key_F8);
+    for (int i : {kConfig, kDatabase, kIniTarvok}) {
+        auto row = static_cast<UINT>(i);
+        EXPECT_TRUE(Enabled(IDC_ROW_PATH + row));
+        EXPECT_TRUE(Browsable(IDC_ROW_PATH + row));
+        EXPECT_TRUE(Enabled(IDC_ROW_MASK + row));
+        EXPECT_FALSE(Enabled(IDC_ROW_MAX_COUNT + row));
+        EXPECT_TRUE(Source(i).m_bCustom);
+        EXPECT_FALSE(Source(i).m_bMaxEditable);
+    }
+}
+
+TEST_F(MainDialogTest, TargetFieldIsTakenOnLeavingIt) {
+    Open();
+    QLineEdit* target = qobject_cast<QLineEdit*>(Item(IDC_TARGET_FILE)->GetWidget());
+    target->setFocus();
+    target->selectAll();
+    QTest::keyClicks(target, "D:\\out.zip");
+    EXPECT_NE(m_job->m_strTargetFile, L"D:\\out.zip");
+    Item(IDC_ROW_MASK + kFirstCustom)->GetWidget()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out.zip");
+}
+
+TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
+    Open();
+    int rowTop = Top(IDC_ROW_LABEL);
+    int limit = m_dialog->ScrollLimit();
+    CRect window;
+    m_dialog->GetWindowRect(&window);
+    m_dialog->ScreenToClient(&window);
+    ASSERT_EQ(limit, m_dialog->GetContentBottom() + 30 - window.bottom);
+    QScrollBar* bar = m_dialog->GetVerticalScrollBar();
+    ASSERT_TRUE(bar->isEnabled());
+
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit / 100);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepSub); // at 0: nothing
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit / 10);
+    bar->setSliderPosition(limit);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit);
+    EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), limit);
+    bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // at the end: nothing
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit);
+
+    QPointF at(5, 5);
+    QWheelEvent up(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Item(IDC_ROW_MASK)->GetWidget(), &up);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit + limit / 20);
+
+    // Enlarged until everything fits: the rows go back to their place.
+    QWidget* windowWidget = m_dialog->GetWidget();
+    windowWidget->resize(windowWidget->width(), m_dialog->GetContentBottom() + 200);
+    QApplication::processEvents();
+    EXPECT_EQ(m_dialog->ScrollLimit(), 0);
+    EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), 0);
+    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
+    EXPECT_EQ(m_dialog->GetScrollMax(), -1);
+    EXPECT_FALSE(bar->isEnabled());
+}
+
+namespace {
+
+struct FlagCase {
+    bool showTarvok;
+    bool showAppData;
+    int rowsUp;
+    std::vector<UINT> hidden;
+};
+
+class DisplayFlagsTest : public MainDialogTest, public ::testing::WithParamInterface<FlagCase> {
+protected:
+    void Customise(ZipJob& job) override {
+        job.m_bShowTarvokDir = GetParam().showTarvok;
+        job.m_bShowAppData = GetParam().showAppData;
+    }
+};
+
+} // namespace
+
+TEST_P(DisplayFlagsTest, HiddenHeaderRowsMoveTheTableUp) {
+    Open();
+    int stepPixels = Top(IDC_TARVOK_DIR) - Top(IDC_DATA_DIR);
+    // The template's places, read through the dialog's own unit conversion.
+    int expectedRowTop = m_dialog->MapDialogRect({0, 112, 0, 120}).top;
+    EXPECT_EQ(Top(IDC_ROW_LABEL), expectedRowTop - GetParam().rowsUp * stepPixels);
+    EXPECT_EQ(Top(IDC_HEADER_SIZE),
+              m_dialog->MapDialogRect({0, 98, 0, 106}).top - GetParam().rowsUp * stepPixels);
+    EXPECT_EQ(Top(IDC_TOTALS), m_dialog->MapDialogRect({0, 59, 0, 92}).top);
+    for (UINT id : {IDC_TARVOK_DIR, IDC_TARVOK_LABEL, IDC_APPDATA_DIR, IDC_APPDATA_LABEL}) {
+        bool hidden = std::count(GetParam().hidden.begin(), GetParam().hidden.end(), id) > 0;
+        EXPECT_EQ(Item(id)->IsWindowVisible() == 0, hidden) << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, DisplayFlagsTest,
+    ::testing::Values(FlagCase{true, true, 0, {}}, FlagCase{false, true, 0, {}},
+                      FlagCase{true, false, 1, {IDC_APPDATA_DIR, IDC_APPDATA_LABEL}},
+                      FlagCase{
+                          false,
+                          false,
+                          2,
+                          {IDC_TARVOK_DIR, IDC_TARVOK_LABEL, IDC_APPDATA_DIR, IDC_APPDATA_LABEL}}));
