@@ -5,6 +5,7 @@
 #include "platform/afx/AfxTypes.h"
 
 #include <QColor>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
