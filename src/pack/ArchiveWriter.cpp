@@ -108,7 +108,6 @@ struct ArchiveWriter::State {
     ino_t targetInode = 0;
     bool zip64 = false;
     bool failed = false;
-    bool rewound = false; // a failed entry was taken back: the file may hold bytes past the end
 };
 
 ArchiveWriter::ArchiveWriter() = default;
@@ -193,10 +192,14 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
             if (!buffer.Failed() || !out.good()) {
                 throw;
             }
-            // The entry was never completed: the next one is written in its place.
+            // The entry was never completed: its bytes are cut off and the next entry is
+            // written in its place (Poco finds the end of the file before each entry's data).
+            out.flush();
+            std::error_code error;
+            std::filesystem::resize_file(m_p->hostPath, static_cast<std::uintmax_t>(start),
+                                         error);
             out.seekp(start);
-            m_p->rewound = true;
-            if (!out.good()) {
+            if (error || !out.good()) {
                 throw;
             }
             return Result::NotAdded;
@@ -237,11 +240,6 @@ bool ArchiveWriter::Close() {
     m_p->compress.reset();
     m_p->out.close();
     m_p->failed = m_p->failed || m_p->out.fail();
-    if (!m_p->failed && m_p->rewound) {
-        std::error_code error;
-        std::filesystem::resize_file(m_p->hostPath, static_cast<std::uintmax_t>(end), error);
-        m_p->failed = static_cast<bool>(error);
-    }
     return !m_p->failed;
 }
 
