@@ -76,7 +76,7 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     ArchiveWriter::FailNextReadAfter(70000);
     EXPECT_EQ(writer.AddFile(L"D\\T\\bad.bin", L"D:\\T\\bad.bin"), Result::NotAdded);
     EXPECT_EQ(writer.AddFile(L"D\\T\\later.txt", L"D:\\T\\later.txt"), Result::Added);
-    EXPECT_EQ(writer.AddFile(L"TarvokZIP.txt", L"D:\\T\\later.txt"), Result::Added);
+    EXPECT_EQ(writer.AddFile(L"root.txt", L"D:\\T\\later.txt"), Result::Added);
     ASSERT_TRUE(writer.Close());
 
     test::ArchiveCheck check = test::CheckArchive(Archive(), {{"D/T/a.txt", m_d / "T" / "a.txt"},
@@ -85,7 +85,7 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt", "D/T/empty.txt",
-                                                       "D/T/later.txt", "TarvokZIP.txt"}));
+                                                       "D/T/later.txt", "root.txt"}));
     EXPECT_EQ(check.times["D/T/a.txt"], (std::vector<int>{2024, 6, 15, 12, 34, 56}));
 }
 
