@@ -196,8 +196,7 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
             // written in its place (Poco finds the end of the file before each entry's data).
             out.flush();
             std::error_code error;
-            std::filesystem::resize_file(m_p->hostPath, static_cast<std::uintmax_t>(start),
-                                         error);
+            std::filesystem::resize_file(m_p->hostPath, static_cast<std::uintmax_t>(start), error);
             out.seekp(start);
             if (error || !out.good()) {
                 throw;

@@ -1,11 +1,13 @@
-#include <ctime>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <utime.h>
+#include "pack/ArchiveWriter.h"
 
 #include "ArchiveCheck.h"
 #include "TestPrefix.h"
-#include "pack/ArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <sys/stat.h>
+#include <utime.h>
 
 namespace fs = std::filesystem;
 using Result = ArchiveWriter::Result;
@@ -79,9 +81,10 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     EXPECT_EQ(writer.AddFile(L"root.txt", L"D:\\T\\later.txt"), Result::Added);
     ASSERT_TRUE(writer.Close());
 
-    test::ArchiveCheck check = test::CheckArchive(Archive(), {{"D/T/a.txt", m_d / "T" / "a.txt"},
-                                                              {"D/T/empty.txt", m_d / "T" / "empty.txt"},
-                                                              {"D/T/later.txt", m_d / "T" / "later.txt"}});
+    test::ArchiveCheck check =
+        test::CheckArchive(Archive(), {{"D/T/a.txt", m_d / "T" / "a.txt"},
+                                       {"D/T/empty.txt", m_d / "T" / "empty.txt"},
+                                       {"D/T/later.txt", m_d / "T" / "later.txt"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt", "D/T/empty.txt",
@@ -111,17 +114,17 @@ TEST_F(ArchiveWriterTest, AFullDiskOrAMissingFolderGivesNoArchive) {
 TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     for (int folder = 0; folder < 70; ++folder) {
         for (int file = 0; file < 1000; ++file) {
-            test::TestPrefix::WriteFile(
-                m_d / "many" / std::to_string(folder) / (std::to_string(file) + ".txt"),
-                std::to_string(file));
+            test::TestPrefix::WriteFile(m_d / "many" / std::to_string(folder) /
+                                            (std::to_string(file) + ".txt"),
+                                        std::to_string(file));
         }
     }
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
     for (int folder = 0; folder < 70; ++folder) {
         for (int file = 0; file < 1000; ++file) {
-            std::wstring path = L"D:\\many\\" + std::to_wstring(folder) + L"\\" +
-                                std::to_wstring(file) + L".txt";
+            std::wstring path =
+                L"D:\\many\\" + std::to_wstring(folder) + L"\\" + std::to_wstring(file) + L".txt";
             ASSERT_EQ(writer.AddFile(MakeEntryName(path), path), Result::Added);
         }
     }

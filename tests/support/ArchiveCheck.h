@@ -10,8 +10,8 @@
 namespace test {
 
 struct ArchiveCheck {
-    bool valid = false;       // zipfile found no damage and every expected entry matches
-    bool unzipValid = false;  // unzip -t found no error
+    bool valid = false;      // zipfile found no damage and every expected entry matches
+    bool unzipValid = false; // unzip -t found no error
     std::vector<std::string> entries;
     std::map<std::string, std::vector<int>> times; // entry -> y m d H M S
     std::string report;                            // TarvokZIP.txt as UTF-8 with "\n"

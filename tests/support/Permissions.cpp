@@ -27,8 +27,8 @@ ScopedFilePermissions::ScopedFilePermissions() {
     }
     m_savedEffective[0] = data[0].effective;
     m_savedEffective[1] = data[1].effective;
-    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                           (1u << CAP_FOWNER));
+    data[0].effective &=
+        ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
     m_bChanged = SetCaps(data);
 }
 

@@ -2,7 +2,7 @@
 """Reads an archive with Python's zipfile and checks it as a reader we did not write.
 
 Usage: zipcheck.py ARCHIVE [ENTRY=HOSTFILE ...]
-Prints "entry <name>" for every entry in order, "time <name> <y m d H M S>" for each file,
+Prints "entry <name>" for every entry in the order of the local headers, "time <name> <y m d H M S>" for each file,
 then the run report (TarvokZIP.txt, decoded from UTF-16) after a line "report", if present.
 Exits 1 when the archive is damaged or an entry differs from its host file.
 """
@@ -18,7 +18,8 @@ def main():
         bad = z.testzip()
         if bad is not None:
             problems.append("bad entry " + bad)
-        for info in z.infolist():
+        # In the order of the local headers, which is the order of adding.
+        for info in sorted(z.infolist(), key=lambda i: i.header_offset):
             print("entry", info.filename)
             if not info.is_dir():
                 print("time", info.filename, *info.date_time)

@@ -1,0 +1,304 @@
+#include "ArchiveCheck.h"
+#include "Permissions.h"
+#include "Resource.h"
+#include "ScopedTmpfs.h"
+#include "TestPrefix.h"
+#include "pack/ArchiveWriter.h"
+#include "platform/afx/App.h"
+#include "ui/TarvokZIPDlg.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace afx;
+using test::HiveValue;
+namespace fs = std::filesystem;
+
+namespace {
+
+// "dd.mm.yyyy HH:MM:SS"
+bool IsReportDate(const std::string& line) {
+    const std::string shape = "00.00.0000 00:00:00";
+    if (line.size() != shape.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i) {
+        bool digit = line[i] >= '0' && line[i] <= '9';
+        if (shape[i] == '0' ? !digit : line[i] != shape[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+constexpr int kConfig = 0;
+constexpr int kLog = 3;
+constexpr int kFirstCustom = 22;
+
+// An installation with a few files, the main dialog on it, and Start pressed as a user does.
+class PackingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_c = m_prefix.AddDrive('c');
+        m_d = m_prefix.AddDrive('d');
+        m_prefix.SetUserHive(
+            {{L"Software\\Tarvok\\Path", {HiveValue::Sz(L"DATEN", L"D:\\Daten")}}});
+        test::TestPrefix::MakeTree(m_c / "Program Files" / "Tarvok", {"Tarvok.ini"});
+        test::TestPrefix::MakeTree(m_d / "Daten", {"Config/Setup.ini", "Config/sub/b.cfg"});
+        test::TestPrefix::MakeDir(m_d / "out");
+        m_prefix.Env().Set("LANG", "en_US.UTF-8");
+        hooks::ShownMessages().clear();
+    }
+
+    void Open(const std::function<void(ZipJob&)>& customise = {}) {
+        m_job = std::make_unique<ZipJob>();
+        if (customise) {
+            customise(*m_job);
+        }
+        m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
+        ASSERT_TRUE(m_dialog->Create());
+        m_dialog->GetDlgItem(IDC_TARGET_FILE)->SetWindowTextW(m_strTarget);
+    }
+
+    // Presses Start; the message boxes take the queued answers.
+    std::vector<std::wstring> Start(std::vector<int> answers = {IDOK}) {
+        for (int answer : answers) {
+            hooks::QueueMessageBoxAnswer(answer);
+        }
+        QWidget* start = m_dialog->GetDlgItem(IDC_START)->GetWidget();
+        QTest::mouseClick(start, Qt::LeftButton);
+        std::vector<std::wstring> texts;
+        for (const auto& shown : hooks::ShownMessages()) {
+            texts.push_back(shown.text);
+        }
+        return texts;
+    }
+
+    void SelectOnly(std::initializer_list<int> rows) {
+        for (ZipSource& source : m_job->m_sources) {
+            source.m_bSelected = false;
+        }
+        for (int row : rows) {
+            m_job->m_sources[static_cast<std::size_t>(row)].m_bSelected = true;
+        }
+    }
+
+    fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
+    static std::vector<std::string> Lines(const std::string& text) {
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        return lines;
+    }
+
+    test::TestPrefix m_prefix;
+    fs::path m_c;
+    fs::path m_d;
+    std::wstring m_strTarget = L"D:\\out\\TarvokZIP.zip";
+    std::unique_ptr<ZipJob> m_job;
+    std::unique_ptr<CTarvokZIPDlg> m_dialog;
+};
+
+} // namespace
+
+TEST_F(PackingTest, StartPacksEverySelectedFileOnceWithTheReportLast) {
+    Open();
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Close");
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(),
+        {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"},
+         {"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"},
+         {"C/Program Files/Tarvok/Tarvok.ini", m_c / "Program Files" / "Tarvok" / "Tarvok.ini"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_EQ(check.entries, (std::vector<std::string>{
+                                 "D/", "D/Daten/", "D/Daten/Config/", "D/Daten/Config/Setup.ini",
+                                 "D/Daten/Config/sub/", "D/Daten/Config/sub/b.cfg", "C/",
+                                 "C/Program Files/", "C/Program Files/Tarvok/",
+                                 "C/Program Files/Tarvok/Tarvok.ini", "TarvokZIP.txt"}));
+    std::vector<std::string> lines = Lines(check.report);
+    ASSERT_GT(lines.size(), 8u);
+    EXPECT_TRUE(IsReportDate(lines[0])) << lines[0];
+    EXPECT_EQ(lines[1].rfind("PC: ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("User: ", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.begin() + 9),
+              (std::vector<std::string>{
+                  "", "%DATEN%: D:\\Daten\\", "%TARVOK%: C:\\Program Files\\Tarvok\\",
+                  "%APPDATA%: \\", "", "Config: D:\\Daten\\Config\\*.*  (Number of files:: 2)"}));
+    std::string report = check.report;
+    EXPECT_NE(report.find("\nConfig: D:\\Daten\\Config\\*.*  (Number of files:: 2)\n"
+                          "\tD:\\Daten\\Config\\Setup.ini\n\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
+              std::string::npos);
+    EXPECT_NE(report.find("\nlog: D:\\Daten\\log\\*.*  (Number of files:: 0)\n\n"),
+              std::string::npos);
+    EXPECT_EQ(report.find("Additional files"), std::string::npos); // not selected
+}
+
+TEST_F(PackingTest, TheExampleReportOfAClassicRunInGerman) {
+    m_prefix.Env().Set("LANG", "de_DE.UTF-8");
+    Open([this](ZipJob& job) {
+        job.m_bClassic = true;
+        job.m_sources[kConfig].m_strMask = L"Setup.ini";
+        SelectOnly({kConfig});
+    });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Fertig!"}));
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    ASSERT_TRUE(check.valid) << check.output;
+    std::vector<std::string> lines = Lines(check.report);
+    ASSERT_EQ(lines.size(), 12u) << check.report;
+    std::string config = "Config: D:\\Daten\\Config\\Setup.ini  (Anzahl Dateien: 1)";
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              (std::vector<std::string>{"", "%DATEN%: D:\\Daten\\",
+                                        "%TARVOK%: C:\\Program Files\\Tarvok\\", "", config, "",
+                                        config, "\tD:\\Daten\\Config\\Setup.ini", ""}));
+    EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
+}
+
+TEST_F(PackingTest, AnExistingTargetIsReplacedOnlyWhenTheUserSaysSo) {
+    struct Case {
+        int answer;
+        std::vector<std::wstring> messages;
+        bool replaced;
+    };
+    std::wstring question = L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?";
+    for (const Case& c :
+         std::vector<Case>{{IDCANCEL, {question}, false}, {IDOK, {question, L"Finished!"}, true}}) {
+        hooks::ShownMessages().clear();
+        test::TestPrefix::WriteFile(Target(), "old archive");
+        Open([this](ZipJob&) { SelectOnly({kConfig}); });
+        EXPECT_EQ(Start({c.answer, IDOK}), c.messages);
+        EXPECT_EQ(fs::file_size(Target()) != 11, c.replaced);
+        m_dialog.reset();
+    }
+}
+
+TEST_F(PackingTest, ATargetThatCannotBeDeletedStopsTheCommand) {
+    test::TestPrefix::WriteFile(Target(), "old archive");
+    Open();
+    fs::permissions(m_d / "out", fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::wstring> messages;
+    {
+        test::ScopedFilePermissions permissions;
+        messages = Start({IDOK, IDOK});
+    }
+    fs::permissions(m_d / "out", fs::perms::owner_all);
+    EXPECT_EQ(messages, (std::vector<std::wstring>{
+                            L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?",
+                            L"D:\\out\\TarvokZIP.zip could not be overwritten!"}));
+    EXPECT_EQ(fs::file_size(Target()), 11u);
+}
+
+TEST_F(PackingTest, WithNothingSelectedTheArchiveHoldsTheReportOnly) {
+    Open();
+    QWidget* all = m_dialog->GetDlgItem(IDC_SELECT_ALL)->GetWidget();
+    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.entries, std::vector<std::string>{"TarvokZIP.txt"});
+    std::vector<std::string> lines = Lines(check.report);
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "");
+}
+
+TEST_F(PackingTest, TwoSourcesOverOneFileStoreItOnce) {
+    Open([this](ZipJob& job) {
+        SelectOnly({kConfig, kFirstCustom});
+        job.m_sources[kFirstCustom].m_strPath = L"d:\\DATEN\\config";
+        job.m_sources[kFirstCustom].m_strMask = L"*.ini";
+    });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
+              1);
+    EXPECT_NE(
+        check.report.find("Additional files: d:\\DATEN\\config\\*.ini  (Number of files:: 1)\n"
+                          "\tD:\\DATEN\\config\\Setup.ini\n"),
+        std::string::npos)
+        << check.report;
+}
+
+TEST_F(PackingTest, CancelDuringTheFirstFileLeavesNoArchive) {
+    Open([this](ZipJob&) { SelectOnly({kConfig, kLog}); });
+    // The Cancel button is pressed while the first file is packed: the run sees it before the
+    // second file.
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* status = window->findChild<QLabel*>();
+            if (window->isVisible() && status != nullptr && status->text().contains("Setup.ini")) {
+                window->findChild<QPushButton*>()->click();
+            }
+        }
+    });
+    presser.start(0);
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
+    presser.stop();
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
+}
+
+TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
+    ASSERT_EQ(mkfifo((m_d / "Daten" / "Config" / "pipe").c_str(), 0600), 0);
+    m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    ArchiveWriter::FailNextReadAfter(1);
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(
+        m_d / "Daten" / "Config" / "TarvokZIP.zip",
+        {{"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
+              0);
+    EXPECT_NE(check.report.find("  (Number of files:: 3)\n"
+                                "Error:\tD:\\Daten\\Config\\Setup.ini\n"
+                                "Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"
+                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
+              std::string::npos)
+        << check.report;
+}
+
+TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
+    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system for the full disk";
+    }
+    // Data that does not compress, more than the small file system holds.
+    std::string noise(300000, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", noise);
+    struct Case {
+        std::wstring target;
+        std::wstring message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {L"D:\\full\\TarvokZIP.zip", L"D:\\full\\TarvokZIP.zip could not be written!"},
+             {L"D:\\missing\\a.zip", L"D:\\missing\\a.zip could not be written!"},
+         }) {
+        hooks::ShownMessages().clear();
+        m_strTarget = c.target;
+        Open();
+        EXPECT_EQ(Start(), std::vector<std::wstring>{c.message});
+        EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
+        m_dialog.reset();
+    }
+    EXPECT_FALSE(fs::exists(m_d / "full" / "TarvokZIP.zip"));
+    EXPECT_FALSE(fs::exists(m_d / "missing"));
+}
