@@ -1,11 +1,13 @@
-# make test: install what is missing, build with sanitizers, run every test.
+# make demo:  build and open the program on the sample installation in examples/.
+# make run:   build and open the program on this user's own environment.
+# make test:  install what is missing, build with sanitizers, run every test.
 # make bench: build optimised and run the benchmarks.
 
 BUILD_TEST := build/test
 BUILD_RELEASE := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps test build bench clean
+.PHONY: deps test build demo run bench clean
 
 deps:
 	bash scripts/install-deps
@@ -18,6 +20,12 @@ test: deps
 build: deps
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF
 	cmake --build $(BUILD_RELEASE)
+
+demo: build
+	bash scripts/demo
+
+run: build
+	$(BUILD_RELEASE)/src/TarvokZIP
 
 bench: build
 	bash bench/run
