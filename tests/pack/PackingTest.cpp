@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -284,6 +285,8 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
         c = static_cast<char>(seed >> 16);
     }
     test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", noise);
+    test::TestPrefix::MakeDir(m_d / "readonly");
+    fs::permissions(m_d / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {
         std::wstring target;
         std::wstring message;
@@ -291,14 +294,69 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
     for (const Case& c : std::vector<Case>{
              {L"D:\\full\\TarvokZIP.zip", L"D:\\full\\TarvokZIP.zip could not be written!"},
              {L"D:\\missing\\a.zip", L"D:\\missing\\a.zip could not be written!"},
+             {L"D:\\readonly\\a.zip", L"D:\\readonly\\a.zip could not be written!"},
          }) {
         hooks::ShownMessages().clear();
         m_strTarget = c.target;
         Open();
-        EXPECT_EQ(Start(), std::vector<std::wstring>{c.message});
+        std::vector<std::wstring> messages;
+        {
+            test::ScopedFilePermissions permissions;
+            messages = Start();
+        }
+        EXPECT_EQ(messages, std::vector<std::wstring>{c.message});
         EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
         m_dialog.reset();
     }
+    fs::permissions(m_d / "readonly", fs::perms::owner_all);
     EXPECT_FALSE(fs::exists(m_d / "full" / "TarvokZIP.zip"));
     EXPECT_FALSE(fs::exists(m_d / "missing"));
+    EXPECT_FALSE(fs::exists(m_d / "readonly" / "a.zip"));
+}
+
+TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    QWidget* target = m_dialog->GetDlgItem(IDC_TARGET_FILE)->GetWidget();
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(target, "D:\\out\\typed.zip");
+    hooks::QueueMessageBoxAnswer(IDOK);
+    QTest::keyClick(target, Qt::Key_Return);
+    EXPECT_TRUE(fs::exists(m_d / "out" / "typed.zip"));
+    EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out\\typed.zip");
+}
+
+TEST_F(PackingTest, WithNothingCountedTheBarStaysAtZero) {
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    for (ZipSource& source : m_job->m_sources) {
+        source.m_dSizeKB = 0; // files that came after the count
+    }
+    int highest = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&highest] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* bar = window->findChild<QProgressBar*>()) {
+                highest = std::max(highest, bar->value());
+            }
+        }
+    });
+    watcher.start(0);
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    watcher.stop();
+    EXPECT_EQ(highest, 0);
+    EXPECT_TRUE(test::CheckArchive(Target()).valid);
+}
+
+TEST_F(PackingTest, ASourceOfFourGigabytesIsPackedWithZip64) {
+    fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "huge.bin");
+    fs::resize_file(big, (4ull << 30) + 1);
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    std::string output;
+    EXPECT_EQ(test::RunCommand("7z t '" + Target().string() + "'", &output), 0) << output;
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_NE(check.report.find("\tD:\\Daten\\Config\\huge.bin\n"), std::string::npos);
+    EXPECT_EQ(check.report.find("Error:"), std::string::npos);
 }
