@@ -349,13 +349,11 @@ HBRUSH CTarvokZIPDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
 
 BOOL CTarvokZIPDlg::PreTranslateMessage(MSG* pMsg) {
     m_ctrlToolTip.RelayEvent(pMsg);
-    if (pMsg->message == WM_MOUSEWHEEL) {
-        auto delta = static_cast<std::int32_t>(pMsg->wParam);
-        int limit = ScrollLimit();
-        if (delta < 0 && m_nScrollPos < limit) {
-            ScrollContentBy(std::min(limit / 20, limit - m_nScrollPos));
-        } else if (delta > 0 && m_nScrollPos > 0) {
-            ScrollContentBy(-std::min(limit / 20, m_nScrollPos));
+    if (auto delta = static_cast<std::int32_t>(pMsg->wParam);
+        pMsg->message == WM_MOUSEWHEEL && delta != 0) {
+        // A notch moves by a twentieth of the range, whatever the wheel's delta.
+        if (std::optional<int> d = ScrollStep(delta < 0, ScrollLimit() / 20)) {
+            ScrollContentBy(*d);
         }
     }
     if (pMsg->message == WM_KEYUP && pMsg->wParam == VK_F8) {
@@ -623,37 +621,36 @@ void CTarvokZIPDlg::ScrollContentBy(int d) {
                    SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
 }
 
+std::optional<int> CTarvokZIPDlg::ScrollStep(bool down, int step) const {
+    const int limit = ScrollLimit();
+    if (down) {
+        return m_nScrollPos < limit ? std::optional<int>(std::min(step, limit - m_nScrollPos))
+                                    : std::nullopt;
+    }
+    return m_nScrollPos > 0 ? std::optional<int>(-std::min(step, m_nScrollPos)) : std::nullopt;
+}
+
 void CTarvokZIPDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
     const int limit = ScrollLimit();
-    int d = 0;
-    bool act = false;
+    std::optional<int> d;
     switch (nSBCode) {
     case SB_LINEUP:
-        act = m_nScrollPos > 0;
-        d = -std::min(limit / 100, m_nScrollPos);
-        break;
     case SB_LINEDOWN:
-        act = m_nScrollPos < limit;
-        d = std::min(limit / 100, limit - m_nScrollPos);
+        d = ScrollStep(nSBCode == SB_LINEDOWN, limit / 100);
         break;
     case SB_PAGEUP:
-        act = m_nScrollPos > 0;
-        d = -std::min(limit / 10, m_nScrollPos);
-        break;
     case SB_PAGEDOWN:
-        act = m_nScrollPos < limit;
-        d = std::min(limit / 10, limit - m_nScrollPos);
+        d = ScrollStep(nSBCode == SB_PAGEDOWN, limit / 10);
         break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-        act = true;
         d = static_cast<int>(nPos) - m_nScrollPos;
         break;
     default:
         return;
     }
-    if (act) {
-        ScrollContentBy(d);
+    if (d) {
+        ScrollContentBy(*d);
         CDialogEx::OnVScroll(nSBCode, nPos, pScrollBar);
     }
 }

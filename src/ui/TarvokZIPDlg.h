@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The main window: the target archive and the suite's directories above, one row per source
@@ -61,6 +62,8 @@ private:
     void OnChangeDirectory(afx::UINT nID, std::wstring& field, const wchar_t* placeholder);
     void ComputeScrollRange();
     void ScrollContentBy(int d);
+    // The move of one step down or up, cut at the end of the range; none at that end.
+    std::optional<int> ScrollStep(bool down, int step) const;
     void CreateRow(int i, int rowStep);
 
     // Control helpers; every control is reached through its identifier.
