@@ -320,3 +320,28 @@ INSTANTIATE_TEST_SUITE_P(
                           false,
                           2,
                           {IDC_TARVOK_DIR, IDC_TARVOK_LABEL, IDC_APPDATA_DIR, IDC_APPDATA_LABEL}}));
+
+TEST_F(MainDialogTest, TheFormIsPaintedBeforeTheRowsAreCounted) {
+    // At the first paint of the dialog window, row 1 must not have its count yet.
+    struct FirstPaint : QObject {
+        CTarvokZIPDlg* dialog = nullptr;
+        std::optional<std::wstring> sizeText;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            CWnd* size = dialog->GetDlgItem(IDC_ROW_SIZE);
+            if (!sizeText && event->type() == QEvent::Paint && size != nullptr &&
+                object == dialog->GetWidget()) {
+                sizeText = size->GetWindowTextW();
+            }
+            return false;
+        }
+    } watcher;
+    ZipJob job;
+    CTarvokZIPDlg dialog(&job);
+    watcher.dialog = &dialog;
+    qApp->installEventFilter(&watcher);
+    ASSERT_TRUE(dialog.Create());
+    qApp->removeEventFilter(&watcher);
+    ASSERT_TRUE(watcher.sizeText.has_value());
+    EXPECT_EQ(*watcher.sizeText, L"");
+    EXPECT_EQ(dialog.GetDlgItem(IDC_ROW_SIZE)->GetWindowTextW(), L"0.03 kB");
+}
