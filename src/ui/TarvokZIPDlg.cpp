@@ -422,6 +422,19 @@ void CTarvokZIPDlg::OnClassic() {
     }
 }
 
+void CTarvokZIPDlg::RecountRow(int i) {
+    SetWaitCursor(true);
+    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    m_pJob->CountSource(i);
+    SetWaitCursor(false);
+    SetRowFlags(i);
+    RepaintItem(Row(IDC_ROW_PATH, i)); // its highlight follows the new count
+    SetItemText(Row(IDC_ROW_SIZE, i),
+                FormatSizeKB(m_pJob->m_sources[static_cast<std::size_t>(i)].m_dSizeKB));
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+}
+
 void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
     if (!m_bInitialised) {
         return;
@@ -432,15 +445,7 @@ void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
     }
     ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
     source.m_strPath = GetItemText(nID);
-    SetWaitCursor(true);
-    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
-    RepaintItem(Row(IDC_ROW_SIZE, i));
-    m_pJob->CountSource(i);
-    SetWaitCursor(false);
-    SetRowFlags(i);
-    RepaintItem(nID);
-    SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
-    RepaintItem(Row(IDC_ROW_SIZE, i));
+    RecountRow(i);
     if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
         check->SetCheck(BST_CHECKED);
     }
@@ -461,15 +466,7 @@ void CTarvokZIPDlg::OnKillFocusRowField(UINT nID) {
     }
     ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
     (mask ? source.m_strMask : source.m_strMaxCount) = GetItemText(nID);
-    SetWaitCursor(true);
-    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
-    RepaintItem(Row(IDC_ROW_SIZE, i));
-    m_pJob->CountSource(i);
-    SetWaitCursor(false);
-    SetRowFlags(i);
-    RepaintItem(Row(IDC_ROW_PATH, i));
-    SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
-    RepaintItem(Row(IDC_ROW_SIZE, i));
+    RecountRow(i);
     RegisterCountToolTip(i);
     UpdateTotals();
 }

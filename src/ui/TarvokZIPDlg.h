@@ -51,6 +51,8 @@ protected:
 private:
     int SourceCount() const;
     void RecountRows(std::wstring placeholder);
+    // Counts one row with "..." and the wait cursor meanwhile, then shows its flags and size.
+    void RecountRow(int i);
     void UpdateTotals();
     void ShowRowResult(int i);
     bool IsPathEditable(int i) const;
