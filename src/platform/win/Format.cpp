@@ -29,10 +29,10 @@ private:
 };
 
 template <typename T>
-std::wstring PrintNumber(const std::string& conversion, T value) {
+std::wstring PrintNumber(const std::string& directive, T value) {
     CLocaleScope cLocale;
     char buffer[512];
-    int n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), value);
+    int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) {
         return {};
     }
@@ -40,7 +40,7 @@ std::wstring PrintNumber(const std::string& conversion, T value) {
         return Utf8ToWide(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
     std::vector<char> large(static_cast<std::size_t>(n) + 1);
-    std::snprintf(large.data(), large.size(), conversion.c_str(), value);
+    std::snprintf(large.data(), large.size(), directive.c_str(), value);
     return Utf8ToWide(std::string_view(large.data(), static_cast<std::size_t>(n)));
 }
 
@@ -55,10 +55,10 @@ std::wstring FormatString(const std::wstring& format, std::initializer_list<Form
             continue;
         }
         std::size_t j = i + 1;
-        std::string conversion = "%";
+        std::string directive = "%";
         while (j < format.size() &&
                std::wstring_view(L"-+ #0123456789.").find(format[j]) != std::wstring_view::npos) {
-            conversion.push_back(static_cast<char>(format[j]));
+            directive.push_back(static_cast<char>(format[j]));
             ++j;
         }
         if (j >= format.size()) {
@@ -81,20 +81,20 @@ std::wstring FormatString(const std::wstring& format, std::initializer_list<Form
         case L'i':
         case L'd':
             out +=
-                PrintNumber(conversion + "d", std::holds_alternative<int>(arg) ? std::get<int>(arg)
-                                              : std::holds_alternative<unsigned>(arg)
-                                                  ? static_cast<int>(std::get<unsigned>(arg))
-                                                  : 0);
+                PrintNumber(directive + "d", std::holds_alternative<int>(arg) ? std::get<int>(arg)
+                                             : std::holds_alternative<unsigned>(arg)
+                                                 ? static_cast<int>(std::get<unsigned>(arg))
+                                                 : 0);
             break;
         case L'u':
-            out += PrintNumber(conversion + "u", std::holds_alternative<unsigned>(arg)
-                                                     ? std::get<unsigned>(arg)
-                                                 : std::holds_alternative<int>(arg)
-                                                     ? static_cast<unsigned>(std::get<int>(arg))
-                                                     : 0u);
+            out += PrintNumber(directive + "u", std::holds_alternative<unsigned>(arg)
+                                                    ? std::get<unsigned>(arg)
+                                                : std::holds_alternative<int>(arg)
+                                                    ? static_cast<unsigned>(std::get<int>(arg))
+                                                    : 0u);
             break;
         case L'f':
-            out += PrintNumber(conversion + "f",
+            out += PrintNumber(directive + "f",
                                std::holds_alternative<double>(arg) ? std::get<double>(arg) : 0.0);
             break;
         default:
