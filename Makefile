@@ -25,6 +25,8 @@ demo: build
 	bash scripts/demo
 
 run: build
+	@if [ -z "$${DISPLAY:-}$${WAYLAND_DISPLAY:-}" ]; then \
+	  echo "make run: no display here; make demo runs the program under Xvfb instead" >&2; exit 1; fi
 	$(BUILD_RELEASE)/src/TarvokZIP
 
 bench: build
