@@ -248,7 +248,10 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     if (modal) {
         window->setWindowModality(Qt::ApplicationModal);
     }
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if ((dialogTemplate->style & WS_SYSMENU) != 0) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
     if ((dialogTemplate->style & WS_MINIMIZEBOX) != 0) {
         flags |= Qt::WindowMinimizeButtonHint;
     }
