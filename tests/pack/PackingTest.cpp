@@ -18,7 +18,6 @@
 #include <sys/stat.h>
 
 using namespace afx;
-using test::HiveValue;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,22 +37,16 @@ bool IsReportDate(const std::string& line) {
     return true;
 }
 
-constexpr int kConfig = 0;
-constexpr int kLog = 3;
-constexpr int kFirstCustom = 22;
+constexpr int kConfig = test::kConfigRow;
+constexpr int kLog = test::kLogRow;
+constexpr int kFirstCustom = test::kFirstCustomRow;
 
 // An installation with a few files, the main dialog on it, and Start pressed as a user does.
 class PackingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_c = m_prefix.AddDrive('c');
-        m_d = m_prefix.AddDrive('d');
-        m_prefix.SetUserHive(
-            {{L"Software\\Tarvok\\Path", {HiveValue::Sz(L"DATEN", L"D:\\Daten")}}});
-        test::TestPrefix::MakeTree(m_c / "Program Files" / "Tarvok", {"Tarvok.ini"});
-        test::TestPrefix::MakeTree(m_d / "Daten", {"Config/Setup.ini", "Config/sub/b.cfg"});
+        m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
         test::TestPrefix::MakeDir(m_d / "out");
-        m_prefix.Env().Set("LANG", "en_US.UTF-8");
         hooks::ShownMessages().clear();
     }
 
@@ -102,8 +95,8 @@ protected:
     }
 
     test::TestPrefix m_prefix;
-    fs::path m_c;
-    fs::path m_d;
+    fs::path m_c = m_prefix.Root() / "drive_c";
+    fs::path m_d = m_prefix.Root() / "drive_d";
     std::wstring m_strTarget = L"D:\\out\\TarvokZIP.zip";
     std::unique_ptr<ZipJob> m_job;
     std::unique_ptr<CTarvokZIPDlg> m_dialog;

@@ -140,6 +140,16 @@ fs::path TestPrefix::AddDrive(char letter, fs::path folder) {
     return folder;
 }
 
+void TestPrefix::InstallSuite(const std::vector<std::string>& tarvokFiles,
+                              const std::vector<std::string>& dataFiles) {
+    fs::path c = AddDrive('c');
+    fs::path d = AddDrive('d');
+    SetUserHive({{L"Software\\Tarvok\\Path", {HiveValue::Sz(L"DATEN", L"D:\\Daten")}}});
+    MakeTree(c / "Program Files" / "Tarvok", tarvokFiles);
+    MakeTree(d / "Daten", dataFiles);
+    m_env.Set("LANG", "en_US.UTF-8");
+}
+
 void TestPrefix::SetUserHive(const std::vector<HiveKey>& keys) {
     SetUserHiveText(HiveText(keys));
 }

@@ -46,6 +46,14 @@ struct HiveKey {
 std::string EscapeHiveText(const std::wstring& text);
 std::string HiveText(const std::vector<HiveKey>& keys);
 
+// Sources of the default job (without a KVR row) by index.
+inline constexpr int kConfigRow = 0;
+inline constexpr int kDatabaseRow = 1;
+inline constexpr int kQuibraRow = 2;
+inline constexpr int kLogRow = 3;
+inline constexpr int kIniTarvokRow = 20;
+inline constexpr int kFirstCustomRow = 22;
+
 class TestPrefix {
 public:
     // A prefix without drives; HOME, TMPDIR and the user folders point into the scene, and
@@ -62,6 +70,12 @@ public:
 
     // Maps a drive letter to a folder (made when missing); by default <root>/drive_<x>.
     fs::path AddDrive(char letter, fs::path folder = {});
+
+    // A suite installed the usual way: C: holds the installation folder "Program Files\Tarvok"
+    // with `tarvokFiles`, D: the data folder "Daten" with `dataFiles` (MakeTree entries),
+    // registered as DATEN of the current user; the user interface is English.
+    void InstallSuite(const std::vector<std::string>& tarvokFiles,
+                      const std::vector<std::string>& dataFiles);
 
     void SetUserHive(const std::vector<HiveKey>& keys);
     void SetMachineHive(const std::vector<HiveKey>& keys);

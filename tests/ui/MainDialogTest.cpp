@@ -12,33 +12,24 @@
 #include <gtest/gtest.h>
 
 using namespace afx;
-using test::HiveValue;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Sources of the default job by index (no KVR row).
-constexpr int kConfig = 0;
-constexpr int kDatabase = 1;
-constexpr int kQuibra = 2;
-constexpr int kLog = 3;
-constexpr int kIniTarvok = 20;
-constexpr int kFirstCustom = 22;
+constexpr int kConfig = test::kConfigRow;
+constexpr int kDatabase = test::kDatabaseRow;
+constexpr int kQuibra = test::kQuibraRow;
+constexpr int kLog = test::kLogRow;
+constexpr int kIniTarvok = test::kIniTarvokRow;
+constexpr int kFirstCustom = test::kFirstCustomRow;
 
 // An installation: C: with the suite's ini files, D: with its data.
 class MainDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_c = m_prefix.AddDrive('c');
-        m_d = m_prefix.AddDrive('d');
-        m_prefix.SetUserHive(
-            {{L"Software\\Tarvok\\Path", {HiveValue::Sz(L"DATEN", L"D:\\Daten")}}});
-        test::TestPrefix::MakeTree(m_c / "Program Files" / "Tarvok",
-                                   {"Tarvok.ini", "b.ini", "c.txt"});
-        test::TestPrefix::MakeTree(m_d / "Daten", {"Config/a.ini", "Config/sub/b.cfg", "Quibra3/"});
-        fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Database" / "big.db");
-        fs::resize_file(big, 60ull << 20);
-        m_prefix.Env().Set("LANG", "en_US.UTF-8");
+        m_prefix.InstallSuite({"Tarvok.ini", "b.ini", "c.txt"},
+                              {"Config/a.ini", "Config/sub/b.cfg", "Quibra3/", "Database/big.db"});
+        fs::resize_file(m_d / "Daten" / "Database" / "big.db", 60ull << 20);
     }
 
     CTarvokZIPDlg& Open() {
@@ -67,8 +58,8 @@ protected:
     std::wstring Tip(UINT id) const { return m_dialog->GetToolTips().GetText(Item(id)); }
 
     test::TestPrefix m_prefix;
-    fs::path m_c;
-    fs::path m_d;
+    fs::path m_c = m_prefix.Root() / "drive_c";
+    fs::path m_d = m_prefix.Root() / "drive_d";
     std::unique_ptr<ZipJob> m_job;
     std::unique_ptr<CTarvokZIPDlg> m_dialog;
 };
