@@ -13,11 +13,11 @@
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
-#include <filesystem>
-#include <fstream>
 #include <istream>
+#include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -98,11 +98,126 @@ Poco::DateTime LocalTime(const struct stat& st) {
                           local.tm_min, std::min(local.tm_sec, 59));
 }
 
+// The archive file, written through a large buffer that can be positioned within itself: Poco
+// goes back to each entry's local header once the entry is written, and that header is almost
+// always still in the buffer, so the file sees one large write where it would see several small
+// writes and seeks per entry.
+class ArchiveFileBuf : public std::streambuf {
+public:
+    explicit ArchiveFileBuf(int fd) : m_fd(fd), m_buffer(kBufferSize) { ResetWindow(0); }
+    ArchiveFileBuf(const ArchiveFileBuf&) = delete;
+    ArchiveFileBuf& operator=(const ArchiveFileBuf&) = delete;
+
+    // Drops everything from `end` on, in the buffer and in the file.
+    bool Truncate(off_t end) {
+        if (end >= m_base && end <= m_base + static_cast<off_t>(HighWater())) {
+            m_highWater = static_cast<std::size_t>(end - m_base);
+            setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+            pbump(static_cast<int>(m_highWater));
+        } else {
+            ResetWindow(end);
+        }
+        if (m_fileSize > end) {
+            m_fileSize = end;
+            return ftruncate(m_fd, end) == 0;
+        }
+        return true;
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!Flush()) {
+            return traits_type::eof();
+        }
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    int sync() override { return Flush() ? 0 : -1; }
+
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                     std::ios_base::openmode) override {
+        off_t current = m_base + static_cast<off_t>(pptr() - pbase());
+        off_t end = std::max(m_fileSize, m_base + static_cast<off_t>(HighWater()));
+        off_t target = direction == std::ios_base::beg   ? offset
+                       : direction == std::ios_base::cur ? current + offset
+                                                         : end + offset;
+        return target == current ? pos_type(current) : seekpos(pos_type(target), std::ios::out);
+    }
+
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        auto target = static_cast<off_t>(position);
+        if (target < 0) {
+            return pos_type(off_type(-1));
+        }
+        m_highWater = HighWater();
+        if (target >= m_base && target <= m_base + static_cast<off_t>(m_highWater)) {
+            setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+            pbump(static_cast<int>(target - m_base));
+            return position;
+        }
+        if (!Flush()) {
+            return pos_type(off_type(-1));
+        }
+        ResetWindow(target);
+        return position;
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = 1 << 20;
+
+    std::size_t HighWater() const {
+        return std::max(m_highWater, static_cast<std::size_t>(pptr() - pbase()));
+    }
+
+    void ResetWindow(off_t base) {
+        m_base = base;
+        m_highWater = 0;
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+    }
+
+    // Writes the buffer out; the window then starts where the put position was.
+    bool Flush() {
+        std::size_t length = HighWater();
+        std::size_t done = 0;
+        while (done < length) {
+            ssize_t n = pwrite(m_fd, m_buffer.data() + done, length - done,
+                               m_base + static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        m_fileSize = std::max(m_fileSize, m_base + static_cast<off_t>(length));
+        ResetWindow(m_base + static_cast<off_t>(pptr() - pbase()));
+        return true;
+    }
+
+    int m_fd;
+    std::vector<char> m_buffer;
+    off_t m_base = 0;            // file offset of the buffer's first byte
+    std::size_t m_highWater = 0; // bytes of the buffer that hold data, beyond the put position
+    off_t m_fileSize = 0;        // bytes written to the file so far
+};
+
 } // namespace
 
 struct ArchiveWriter::State {
+    ~State() {
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
     std::string hostPath;
-    std::ofstream out;
+    int fd = -1;
+    std::unique_ptr<ArchiveFileBuf> buffer;
+    std::unique_ptr<std::ostream> out;
     std::unique_ptr<Poco::Zip::Compress> compress;
     dev_t targetDevice = 0;
     ino_t targetInode = 0;
@@ -113,7 +228,7 @@ struct ArchiveWriter::State {
 ArchiveWriter::ArchiveWriter() = default;
 
 ArchiveWriter::~ArchiveWriter() {
-    if (m_p && m_p->out.is_open()) {
+    if (m_p && m_p->fd >= 0) {
         Discard();
     }
 }
@@ -135,16 +250,18 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
         return false;
     }
     m_p->hostPath = *host;
-    m_p->out.open(m_p->hostPath, std::ios::binary | std::ios::out | std::ios::trunc);
+    m_p->fd = open(m_p->hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     struct stat st {};
-    if (!m_p->out || stat(m_p->hostPath.c_str(), &st) != 0) {
+    if (m_p->fd < 0 || fstat(m_p->fd, &st) != 0) {
         m_p->failed = true;
         return false;
     }
     m_p->targetDevice = st.st_dev;
     m_p->targetInode = st.st_ino;
+    m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->fd);
+    m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
     try {
-        m_p->compress = std::make_unique<Poco::Zip::Compress>(m_p->out, true, zip64);
+        m_p->compress = std::make_unique<Poco::Zip::Compress>(*m_p->out, true, zip64);
     } catch (...) {
         m_p->failed = true;
         return false;
@@ -157,12 +274,15 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
-    std::optional<std::string> host = win::ToHostPath(filePath);
-    if (!host) {
-        return Result::NotAdded;
+    // Non-blocking, so that a FIFO that took a file's place cannot stop the run; reading a
+    // regular file is not affected by it. The exact spelling first, as the lookups do.
+    int fd = -1;
+    for (auto lookup : {win::ToExactHostPath, win::ToHostPath}) {
+        std::optional<std::string> host = lookup(filePath);
+        if (host && (fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0) {
+            break;
+        }
     }
-    // Non-blocking, so that a FIFO that took a file's place cannot stop the run.
-    int fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return Result::NotAdded;
     }
@@ -173,10 +293,9 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
         close(fd);
         return Result::NotAdded;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     CheckedFileBuf buffer(fd, static_cast<std::uint64_t>(st.st_size), m_p->zip64);
     Poco::DateTime modified = LocalTime(st);
-    std::ofstream& out = m_p->out;
+    std::ostream& out = *m_p->out;
     try {
         Poco::Path entry(win::WideToUtf8(entryName), Poco::Path::PATH_WINDOWS);
         if (entry.depth() > 0) {
@@ -194,11 +313,11 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
             }
             // The entry was never completed: its bytes are cut off and the next entry is
             // written in its place (Poco finds the end of the file before each entry's data).
-            out.flush();
-            std::error_code error;
-            std::filesystem::resize_file(m_p->hostPath, static_cast<std::uintmax_t>(start), error);
+            if (!m_p->buffer->Truncate(static_cast<off_t>(start))) {
+                throw;
+            }
             out.seekp(start);
-            if (error || !out.good()) {
+            if (!out.good()) {
                 throw;
             }
             return Result::NotAdded;
@@ -222,23 +341,23 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
 }
 
 bool ArchiveWriter::Close() {
-    if (!m_p || !m_p->out.is_open()) {
+    if (!m_p || m_p->fd < 0) {
         return false;
     }
-    std::streamoff end = -1;
     try {
         if (!m_p->failed && m_p->compress) {
             m_p->compress->close();
-            m_p->out.flush();
-            end = m_p->out.tellp();
+            m_p->out->flush();
         }
     } catch (...) {
         m_p->failed = true;
     }
-    m_p->failed = m_p->failed || !m_p->out.good() || end < 0;
+    m_p->failed = m_p->failed || !m_p->out || !m_p->out->good();
     m_p->compress.reset();
-    m_p->out.close();
-    m_p->failed = m_p->failed || m_p->out.fail();
+    m_p->out.reset();
+    m_p->buffer.reset();
+    m_p->failed = close(m_p->fd) != 0 || m_p->failed;
+    m_p->fd = -1;
     return !m_p->failed;
 }
 
@@ -247,8 +366,11 @@ void ArchiveWriter::Discard() {
         return;
     }
     m_p->compress.reset();
-    if (m_p->out.is_open()) {
-        m_p->out.close();
+    m_p->out.reset();
+    m_p->buffer.reset();
+    if (m_p->fd >= 0) {
+        close(m_p->fd);
+        m_p->fd = -1;
     }
     if (!m_p->hostPath.empty()) {
         unlink(m_p->hostPath.c_str());
