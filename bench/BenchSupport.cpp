@@ -29,9 +29,19 @@ void MakePrefix(const fs::path& root, const fs::path& driveD) {
     setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
 }
 
+namespace {
+
+double CpuSeconds(const rusage& usage) {
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
 Run MeasureInChild(const std::function<void()>& work, int repeats) {
-    Run best{1e30, 0};
+    Run best{1e30, 0, 0};
     for (int i = 0; i < repeats; ++i) {
+        sync(); // no write-back of earlier data inside the measured time
         auto start = std::chrono::steady_clock::now();
         pid_t pid = fork();
         if (pid == 0) {
@@ -45,22 +55,29 @@ Run MeasureInChild(const std::function<void()>& work, int repeats) {
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (seconds < best.seconds) {
-            best = {seconds, usage.ru_maxrss};
+            best = {seconds, usage.ru_maxrss, CpuSeconds(usage)};
         }
     }
     return best;
 }
 
 Run MeasureCommand(const std::string& command, int repeats) {
-    Run best{1e30, 0};
+    Run best{1e30, 0, 0};
     for (int i = 0; i < repeats; ++i) {
+        sync(); // no write-back of earlier data inside the measured time
+        rusage before{};
+        getrusage(RUSAGE_CHILDREN, &before);
         auto start = std::chrono::steady_clock::now();
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "failed: %s\n", command.c_str());
         }
         double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        best.seconds = std::min(best.seconds, seconds);
+        rusage after{};
+        getrusage(RUSAGE_CHILDREN, &after);
+        if (seconds < best.seconds) {
+            best = {seconds, after.ru_maxrss, CpuSeconds(after) - CpuSeconds(before)};
+        }
     }
     return best;
 }

@@ -28,14 +28,16 @@ private:
 void MakePrefix(const fs::path& root, const fs::path& driveD);
 
 struct Run {
-    double seconds;
-    long peakKB; // maximum resident set of the child
+    double seconds;    // wall time
+    long peakKB;       // maximum resident set of the child
+    double cpuSeconds; // user and system time
 };
 
-// Runs `work` in a forked child, `repeats` times; the fastest run and its peak memory.
+// Runs `work` in a forked child, `repeats` times, each after sync(); the fastest run and its
+// peak memory.
 Run MeasureInChild(const std::function<void()>& work, int repeats);
 
-// Runs a shell command `repeats` times; the fastest wall time.
+// Runs a shell command `repeats` times, each after sync(); the fastest wall time.
 Run MeasureCommand(const std::string& command, int repeats);
 
 } // namespace bench

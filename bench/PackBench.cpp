@@ -109,14 +109,14 @@ int main() {
                 static_cast<double>(kFolders * kFilesPerFolder / 2 * (kTextSize + kBinarySize)) /
                     1e6,
                 kFolders * kFilesPerFolder);
-    std::printf("pack: TarvokZIP %.2f s, %llu bytes, peak %ld kB\n", tarvok.seconds,
-                static_cast<unsigned long long>(size(ours)), tarvok.peakKB);
-    std::printf("pack: zip -9    %.2f s, %llu bytes\n", zip9.seconds,
+    std::printf("pack: TarvokZIP %.2f s (cpu %.2f s), %llu bytes, peak %ld kB\n", tarvok.seconds,
+                tarvok.cpuSeconds, static_cast<unsigned long long>(size(ours)), tarvok.peakKB);
+    std::printf("pack: zip -9    %.2f s (cpu %.2f s), %llu bytes\n", zip9.seconds, zip9.cpuSeconds,
                 static_cast<unsigned long long>(size(zip)));
-    std::printf("pack: bsdtar    %.2f s, %llu bytes\n", tar.seconds,
+    std::printf("pack: bsdtar    %.2f s (cpu %.2f s), %llu bytes\n", tar.seconds, tar.cpuSeconds,
                 static_cast<unsigned long long>(size(bsdtar)));
-    std::printf("pack: time ratio to zip -9 %.2f, size ratio to zip -9 %.3f\n",
-                tarvok.seconds / zip9.seconds,
+    std::printf("pack: ratio to zip -9: wall time %.2f, cpu time %.2f, size %.3f\n",
+                tarvok.seconds / zip9.seconds, tarvok.cpuSeconds / zip9.cpuSeconds,
                 static_cast<double>(size(ours)) / static_cast<double>(size(zip)));
     return 0;
 }
