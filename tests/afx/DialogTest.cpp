@@ -208,7 +208,7 @@ TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {
     CRecordingDlg dialog;
     dialog.m_endInInit = true;
     EXPECT_EQ(dialog.DoModal(), IDOK);
-    hooks::ShownMessages().clear();
+    hooks::ClearMessageBoxes();
     hooks::QueueMessageBoxAnswer(IDCANCEL);
     EXPECT_EQ(AfxMessageBox(L"Overwrite?", MB_OKCANCEL), IDCANCEL);
     ASSERT_EQ(hooks::ShownMessages().size(), 1u);

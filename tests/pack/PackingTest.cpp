@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
         test::TestPrefix::MakeDir(m_d / "out");
-        hooks::ShownMessages().clear();
+        hooks::ClearMessageBoxes();
     }
 
     void Open(const std::function<void(ZipJob&)>& customise = {}) {
@@ -71,6 +71,7 @@ protected:
         for (const auto& shown : hooks::ShownMessages()) {
             texts.push_back(shown.text);
         }
+        hooks::ClearMessageBoxes(); // answers that no box asked for
         return texts;
     }
 
@@ -167,7 +168,7 @@ TEST_F(PackingTest, AnExistingTargetIsReplacedOnlyWhenTheUserSaysSo) {
     std::wstring question = L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?";
     for (const Case& c :
          std::vector<Case>{{IDCANCEL, {question}, false}, {IDOK, {question, L"Finished!"}, true}}) {
-        hooks::ShownMessages().clear();
+        hooks::ClearMessageBoxes();
         test::TestPrefix::WriteFile(Target(), "old archive");
         Open([this](ZipJob&) { SelectOnly({kConfig}); });
         EXPECT_EQ(Start({c.answer, IDOK}), c.messages);
@@ -289,7 +290,7 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
              {L"D:\\missing\\a.zip", L"D:\\missing\\a.zip could not be written!"},
              {L"D:\\readonly\\a.zip", L"D:\\readonly\\a.zip could not be written!"},
          }) {
-        hooks::ShownMessages().clear();
+        hooks::ClearMessageBoxes();
         m_strTarget = c.target;
         Open();
         std::vector<std::wstring> messages;

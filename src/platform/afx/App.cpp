@@ -94,8 +94,8 @@ const void* CMFCVisualManagerWindows::RuntimeClass() {
 
 int AfxMessageBox(const std::wstring& text, UINT type) {
     std::wstring caption = AfxGetAppName();
-    hooks::ShownMessages().push_back({text, caption, type});
     if (!MessageBoxAnswers().empty()) {
+        hooks::ShownMessages().push_back({text, caption, type});
         int answer = MessageBoxAnswers().front();
         MessageBoxAnswers().pop_front();
         return answer;
@@ -223,6 +223,11 @@ void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
 
 void SetTaskbarAvailable(bool available) {
     g_bTaskbarAvailable = available;
+}
+
+void ClearMessageBoxes() {
+    MessageBoxAnswers().clear();
+    ShownMessages().clear();
 }
 
 } // namespace hooks

@@ -5,7 +5,6 @@
 
 #include "platform/afx/AfxTypes.h"
 
-#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,7 +90,10 @@ struct ShownMessage {
     std::wstring caption;
     UINT type;
 };
+// Boxes answered from the queue are written down in ShownMessages; a box shown to a user is not.
 void QueueMessageBoxAnswer(int answer);
+// Forgets the answers not used yet and the boxes written down.
+void ClearMessageBoxes();
 std::vector<ShownMessage>& ShownMessages();
 // A Windows path, or nothing for a cancelled picker.
 void QueuePickerAnswer(std::optional<std::wstring> windowsPath);
