@@ -126,10 +126,6 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
-bool IsWaitCursorShown() {
-    return g_bWaitCursor;
-}
-
 HICON LoadIconW(UINT id) {
     static std::map<UINT, QIcon> loaded;
     if (auto it = loaded.find(id); it != loaded.end()) {

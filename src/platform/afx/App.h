@@ -23,7 +23,6 @@ public:
     // Returning false ends the program without entering the message loop.
     virtual BOOL InitInstance();
     virtual int ExitInstance();
-    void EnableHtmlHelp() {}
 
     DWORD m_dwRestartManagerSupportFlags = 0;
 };
@@ -59,7 +58,6 @@ inline const wchar_t* const IDC_ARROW = L"IDC_ARROW";
 inline const wchar_t* const IDC_WAIT = L"IDC_WAIT";
 HCURSOR LoadCursorW(void* instance, const wchar_t* name);
 HCURSOR SetCursor(HCURSOR cursor);
-bool IsWaitCursorShown();
 
 HICON LoadIconW(UINT id);
 int GetSystemMetrics(int index);

@@ -221,13 +221,6 @@ void CWnd::GetWindowRect(CRect* rect) const {
     }
 }
 
-void CWnd::GetClientRect(CRect* rect) const {
-    QWidget* client = ClientWidget();
-    if (client != nullptr && rect != nullptr) {
-        *rect = CRect{0, 0, client->width(), client->height()};
-    }
-}
-
 void CWnd::ScreenToClient(CRect* rect) const {
     QWidget* client = ClientWidget();
     if (client == nullptr || rect == nullptr) {

@@ -26,7 +26,6 @@ public:
     // The Qt widget behind the window (null once it is gone); for the layer and for tests.
     QWidget* GetWidget() const;
     HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CWnd*>(this)); }
-    static CWnd* FromHandle(HWND hwnd) { return reinterpret_cast<CWnd*>(hwnd); }
 
     UINT GetDlgCtrlID() const { return m_nID; }
     CWnd* GetDlgItem(UINT id) const;
@@ -43,7 +42,6 @@ public:
 
     // Screen pixels.
     void GetWindowRect(CRect* rect) const;
-    void GetClientRect(CRect* rect) const;
     void ScreenToClient(CRect* rect) const;
     // In the parent's client coordinates.
     void MoveWindow(const CRect& rect, BOOL repaint = 1);
