@@ -1,7 +1,9 @@
-// Time to open one key of a whole machine hive (1.7 MB, 8,733 keys) and enumerate its values.
+// Time to open one key of a whole machine hive (1.7 MB, 8,733 keys) and enumerate its values,
+// and to read a key that holds 40,000 values.
 
 #include "BenchSupport.h"
 #include "platform/win/Registry.h"
+#include "platform/win/WineHive.h"
 
 #include <cstdio>
 #include <fstream>
@@ -57,6 +59,20 @@ int main(int argc, char** argv) {
         }
         std::printf("registry: machine hive, key %ls: %d values, best of 20: %.2f ms\n", key,
                     values, best * 1000);
+    }
+
+    // One key with many values: reading it must grow linearly with the number of values.
+    for (int count : {10000, 40000}) {
+        std::string hive = "WINE REGISTRY Version 2\n\n[Software\\\\Many] 0\n";
+        for (int i = 0; i < count; ++i) {
+            hive += "\"Value" + std::to_string(i) + "\"=\"data\"\n";
+        }
+        auto start = std::chrono::steady_clock::now();
+        auto values = ParseHiveKey(hive, L"Software\\Many");
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("registry: one key of %d values: %zu read in %.1f ms\n", count,
+                    values ? values->size() : 0, seconds * 1000);
     }
     return 0;
 }

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <sys/stat.h>
@@ -22,14 +24,27 @@
 namespace {
 
 std::optional<std::uint64_t> g_failReadAfter;
+std::optional<std::uint64_t> g_entryLimit;
+
+// How far deflate's output may lag behind its input: what it holds back before it writes.
+constexpr std::uint64_t kDeflateLag = 1 << 20;
+
+// Without ZIP64 an entry's compressed and uncompressed sizes must both stay below 4 GiB.
+bool FitsWithoutZip64(std::uint64_t bytes) {
+    return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
+}
 
 // Reads one file for the archive and makes sure that it is read whole: a read error, or an
 // end before the size the file had when it was opened, raises an exception inside Poco's
-// copy, so that the entry is never completed.
+// copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
+// grows past what such an archive can hold, and to an entry whose written bytes (`written`)
+// reach the limit, which only an injected limit can make happen.
 class CheckedFileBuf : public std::streambuf {
 public:
-    CheckedFileBuf(int fd, std::uint64_t expectedSize, bool zip64)
-        : m_fd(fd), m_expected(expectedSize), m_zip64(zip64), m_failAfter(g_failReadAfter) {
+    CheckedFileBuf(int fd, std::uint64_t expectedSize, bool zip64,
+                   std::function<std::uint64_t()> written)
+        : m_fd(fd), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
+          m_failAfter(g_failReadAfter) {
         g_failReadAfter.reset();
     }
     ~CheckedFileBuf() override { close(m_fd); }
@@ -42,6 +57,9 @@ protected:
     int_type underflow() override {
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
+        }
+        if (g_entryLimit && m_written() >= *g_entryLimit) {
+            Fail(); // the entry would need ZIP64
         }
         std::size_t want = sizeof m_buffer;
         if (m_failAfter && m_read >= *m_failAfter) {
@@ -64,7 +82,7 @@ protected:
             return traits_type::eof();
         }
         m_read += static_cast<std::uint64_t>(n);
-        if (!m_zip64 && m_read >= ArchiveWriter::kZip64FileSize) {
+        if (!m_zip64 && !FitsWithoutZip64(m_read)) {
             Fail(); // it grew past what an archive without ZIP64 can hold
         }
         setg(m_buffer, m_buffer, m_buffer + n);
@@ -80,22 +98,52 @@ private:
     int m_fd;
     std::uint64_t m_expected;
     bool m_zip64;
+    std::function<std::uint64_t()> m_written;
     std::optional<std::uint64_t> m_failAfter;
     std::uint64_t m_read = 0;
     bool m_bFailed = false;
     char m_buffer[1 << 16];
 };
 
-// The modification time as local time: ZIP readers take the stored time as local time.
-Poco::DateTime LocalTime(const struct stat& st) {
-    std::tm local{};
-    localtime_r(&st.st_mtime, &local);
-    // ZIP's DOS time starts in 1980.
-    if (local.tm_year < 80) {
-        return Poco::DateTime(1980, 1, 1);
+Poco::DateTime EntryDateTime(std::time_t modified) {
+    std::tm t = ArchiveEntryTime(modified);
+    return Poco::DateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+ArchiveWriter::FileId IdOf(const struct stat& st) {
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+// The host path of a file that a listing named: its folder is looked up without regard to
+// case, as every lookup is, but its name is taken as listed, so that a file that vanished is
+// never replaced by another one whose name differs only in case.
+std::optional<std::string> ListedHostPath(const std::wstring& filePath) {
+    std::size_t slash = filePath.find_last_of(L'\\');
+    if (slash == std::wstring::npos) {
+        return win::ToHostPath(filePath);
     }
-    return Poco::DateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                          local.tm_min, std::min(local.tm_sec, 59));
+    if (std::optional<std::string> exact = win::ToExactHostPath(filePath)) {
+        struct stat st {};
+        if (lstat(exact->c_str(), &st) == 0) {
+            return exact;
+        }
+    }
+    std::optional<std::string> folder = win::ToHostPath(filePath.substr(0, slash + 1));
+    if (!folder) {
+        return std::nullopt;
+    }
+    while (folder->size() > 1 && folder->back() == '/') {
+        folder->pop_back();
+    }
+    return (*folder == "/" ? std::string() : *folder) + "/" +
+           win::WideToUtf8(std::wstring_view(filePath).substr(slash + 1));
+}
+
+// Opens a file to be stored. Non-blocking, so that a FIFO that took a file's place cannot stop
+// the run; reading a regular file is not affected by it.
+int OpenListedFile(const std::wstring& filePath) {
+    std::optional<std::string> host = ListedHostPath(filePath);
+    return host ? open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
 }
 
 // The archive file, written through a large buffer that can be positioned within itself: Poco
@@ -107,6 +155,9 @@ public:
     explicit ArchiveFileBuf(int fd) : m_fd(fd), m_buffer(kBufferSize) { ResetWindow(0); }
     ArchiveFileBuf(const ArchiveFileBuf&) = delete;
     ArchiveFileBuf& operator=(const ArchiveFileBuf&) = delete;
+
+    // The file offset at which the next byte goes.
+    off_t Position() const { return m_base + static_cast<off_t>(pptr() - pbase()); }
 
     // Drops everything from `end` on, in the buffer and in the file.
     bool Truncate(off_t end) {
@@ -214,13 +265,14 @@ struct ArchiveWriter::State {
             close(fd);
         }
     }
-    std::string hostPath;
+    std::string targetPath; // host path of the target
+    std::string filePath;   // host path of the file being written
     int fd = -1;
     std::unique_ptr<ArchiveFileBuf> buffer;
     std::unique_ptr<std::ostream> out;
     std::unique_ptr<Poco::Zip::Compress> compress;
-    dev_t targetDevice = 0;
-    ino_t targetInode = 0;
+    FileId archive;
+    std::vector<FileId> keptOut;
     bool zip64 = false;
     bool failed = false;
 };
@@ -228,13 +280,15 @@ struct ArchiveWriter::State {
 ArchiveWriter::ArchiveWriter() = default;
 
 ArchiveWriter::~ArchiveWriter() {
-    if (m_p && m_p->fd >= 0) {
-        Discard();
-    }
+    Discard();
 }
 
 void ArchiveWriter::FailNextReadAfter(std::optional<std::uint64_t> bytes) {
     g_failReadAfter = bytes;
+}
+
+void ArchiveWriter::LimitEntriesForTests(std::optional<std::uint64_t> bytes) {
+    g_entryLimit = bytes;
 }
 
 bool ArchiveWriter::HasFailed() const {
@@ -242,66 +296,105 @@ bool ArchiveWriter::HasFailed() const {
 }
 
 bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
+    // A file-size limit must end in a failed write, not in the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     m_p = std::make_unique<State>();
     m_p->zip64 = zip64;
+    m_p->failed = true;
     std::optional<std::string> host = win::ToHostPath(targetFile);
-    if (!host) {
-        m_p->failed = true;
+    if (!host || host->empty() || host->back() == '/') {
         return false;
     }
-    m_p->hostPath = *host;
-    m_p->fd = open(m_p->hostPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    m_p->targetPath = *host;
+    std::size_t slash = host->find_last_of('/');
+    std::string folder = host->substr(0, slash + 1);
+    std::string name = host->substr(slash + 1);
+    // A new file that nobody else has: created exclusively, never through a link.
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 1000 && m_p->fd < 0; ++attempt) {
+        unsigned number = static_cast<unsigned>(getpid()) * 1000u + (counter++ % 1000u);
+        m_p->filePath = folder + "." + name + "." + std::to_string(number) + ".tmp";
+        m_p->fd =
+            open(m_p->filePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_p->fd < 0 && errno != EEXIST) {
+            break;
+        }
+    }
     struct stat st {};
     if (m_p->fd < 0 || fstat(m_p->fd, &st) != 0) {
-        m_p->failed = true;
+        if (m_p->fd < 0) {
+            m_p->filePath.clear();
+        }
         return false;
     }
-    m_p->targetDevice = st.st_dev;
-    m_p->targetInode = st.st_ino;
+    m_p->archive = IdOf(st);
     m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->fd);
     m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
     try {
         m_p->compress = std::make_unique<Poco::Zip::Compress>(*m_p->out, true, zip64);
     } catch (...) {
-        m_p->failed = true;
         return false;
     }
+    m_p->failed = false;
     return true;
 }
 
+std::optional<ArchiveWriter::FileId> ArchiveWriter::IdentifyFile(const std::wstring& filePath) {
+    std::optional<std::string> host = ListedHostPath(filePath);
+    struct stat st {};
+    if (!host || stat(host->c_str(), &st) != 0) {
+        return std::nullopt;
+    }
+    return IdOf(st);
+}
+
+void ArchiveWriter::KeepOut(FileId file) {
+    if (m_p) {
+        m_p->keptOut.push_back(file);
+    }
+}
+
+ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName,
+                                                const std::wstring& filePath) {
+    if (!m_p) {
+        return Result::ArchiveFailed;
+    }
+    std::vector<FileId> keptOut = std::move(m_p->keptOut);
+    m_p->keptOut.clear();
+    Result result = AddFile(entryName, filePath);
+    m_p->keptOut = std::move(keptOut);
+    return result;
+}
+
 ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
-                                             const std::wstring& filePath) {
+                                             const std::wstring& filePath, FileId* stored) {
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
-    // Non-blocking, so that a FIFO that took a file's place cannot stop the run; reading a
-    // regular file is not affected by it. The exact spelling first, as the lookups do.
-    int fd = -1;
-    for (auto lookup : {win::ToExactHostPath, win::ToHostPath}) {
-        std::optional<std::string> host = lookup(filePath);
-        if (host && (fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) >= 0) {
-            break;
-        }
-    }
+    int fd = OpenListedFile(filePath);
     if (fd < 0) {
         return Result::NotAdded;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_dev == m_p->targetDevice && st.st_ino == m_p->targetInode) ||
-        (!m_p->zip64 && static_cast<std::uint64_t>(st.st_size) >= kZip64FileSize)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IdOf(st) == m_p->archive ||
+        std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(st)) != m_p->keptOut.end() ||
+        (!m_p->zip64 && !FitsWithoutZip64(static_cast<std::uint64_t>(st.st_size)))) {
         close(fd);
         return Result::NotAdded;
     }
-    CheckedFileBuf buffer(fd, static_cast<std::uint64_t>(st.st_size), m_p->zip64);
-    Poco::DateTime modified = LocalTime(st);
     std::ostream& out = *m_p->out;
+    std::streampos start = out.tellp();
+    ArchiveFileBuf& file = *m_p->buffer;
+    CheckedFileBuf buffer(fd, static_cast<std::uint64_t>(st.st_size), m_p->zip64, [&file, &start] {
+        return static_cast<std::uint64_t>(file.Position() - static_cast<off_t>(start));
+    });
+    Poco::DateTime modified = EntryDateTime(st.st_mtime);
     try {
         Poco::Path entry(win::WideToUtf8(entryName), Poco::Path::PATH_WINDOWS);
         if (entry.depth() > 0) {
             m_p->compress->addDirectory(entry.parent(), modified);
         }
-        std::streampos start = out.tellp();
+        start = out.tellp();
         try {
             std::istream in(&buffer);
             in.exceptions(std::ios::badbit);
@@ -337,6 +430,9 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
         m_p->failed = true;
         return Result::ArchiveFailed;
     }
+    if (stored != nullptr) {
+        *stored = IdOf(st);
+    }
     return Result::Added;
 }
 
@@ -358,7 +454,13 @@ bool ArchiveWriter::Close() {
     m_p->buffer.reset();
     m_p->failed = close(m_p->fd) != 0 || m_p->failed;
     m_p->fd = -1;
-    return !m_p->failed;
+    // rename() replaces the entry at the target, a link itself rather than its destination.
+    if (m_p->failed || rename(m_p->filePath.c_str(), m_p->targetPath.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    m_p->filePath.clear();
+    return true;
 }
 
 void ArchiveWriter::Discard() {
@@ -372,14 +474,45 @@ void ArchiveWriter::Discard() {
         close(m_p->fd);
         m_p->fd = -1;
     }
-    if (!m_p->hostPath.empty()) {
-        unlink(m_p->hostPath.c_str());
+    // Exactly the file this run created, should anything have taken its name meanwhile.
+    struct stat st {};
+    if (!m_p->filePath.empty() && lstat(m_p->filePath.c_str(), &st) == 0 &&
+        IdOf(st) == m_p->archive) {
+        unlink(m_p->filePath.c_str());
     }
+    m_p->filePath.clear();
     m_p->failed = true;
+}
+
+std::uint64_t DeflateBound(std::uint64_t bytes) {
+    return bytes + (bytes >> 12) + (bytes >> 14) + (bytes >> 25) + 13;
+}
+
+std::tm ArchiveEntryTime(std::time_t modified) {
+    auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        std::tm t{};
+        t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
+        t.tm_hour = hour, t.tm_min = minute, t.tm_sec = second;
+        return t;
+    };
+    const std::tm earliest = at(1980, 1, 1, 0, 0, 0);
+    const std::tm latest = at(2107, 12, 31, 23, 59, 58);
+    std::tm local{};
+    if (localtime_r(&modified, &local) == nullptr) {
+        return modified > 0 ? latest : earliest; // beyond what the C library can name
+    }
+    if (local.tm_year < earliest.tm_year) {
+        return earliest;
+    }
+    if (local.tm_year > latest.tm_year) {
+        return latest;
+    }
+    local.tm_sec = std::min(local.tm_sec, 59); // a leap second
+    return local;
 }
 
 std::wstring MakeEntryName(std::wstring path) {
     std::erase(path, L':');
     std::size_t start = path.find_first_not_of(L'\\');
-    return start == std::wstring::npos ? std::wstring() : path.substr(start);
+    return start == std::wstring::npos ? std::wstring() : win::ValidUnicode(path.substr(start));
 }

@@ -1,44 +1,68 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 
-// The ZIP archive of one packing run, written through Poco into the target file. Every file is
-// deflated at the highest level under its entry name with its local modification time. A file
-// that cannot be stored whole is left out of the archive without harming it; a failure to
-// write the archive itself is kept and ends every later call.
+// The ZIP archive of one packing run, written through Poco into a new file beside the target
+// and given the target's name only once it is closed and whole, so that no broken archive ever
+// carries that name. Every file is deflated at the highest level under its entry name with its
+// local modification time. A file that cannot be stored whole is left out of the archive
+// without harming it; a failure to write the archive itself is kept and ends every later call.
 class ArchiveWriter {
 public:
     enum class Result { Added, NotAdded, ArchiveFailed };
 
-    // Files of this size or more need the ZIP64 extension in their local header.
-    static constexpr std::uint64_t kZip64FileSize = 0xFFFFFFFFull;
+    // Sizes of this value or more need the ZIP64 extension in an entry's local header.
+    static constexpr std::uint64_t kZip64Size = 0xFFFFFFFFull;
+
+    // One file of the host, whichever path reaches it.
+    struct FileId {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FileId&) const = default;
+    };
 
     ArchiveWriter();
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
     ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-    // Creates (or empties) the target file and starts the archive, with ZIP64 headers when
-    // `zip64` is set. False when the target cannot be created.
+    // Starts the archive in a new file in the target's folder, with ZIP64 headers when `zip64`
+    // is set. False when that file cannot be created.
     bool Open(const std::wstring& targetFile, bool zip64);
 
-    // Stores a file. NotAdded when it is missing, is no regular file, is the target itself, is
-    // too large for an archive without ZIP64, or cannot be read whole.
-    Result AddFile(const std::wstring& entryName, const std::wstring& filePath);
+    // Stores a file and tells which host file it was. NotAdded when it is missing, is no
+    // regular file, is the archive itself or a file kept out with KeepOut, is too large for an
+    // archive without ZIP64, or cannot be read whole.
+    Result AddFile(const std::wstring& entryName, const std::wstring& filePath,
+                   FileId* stored = nullptr);
 
-    // Writes the central directory and closes the target; false when the archive is not whole.
+    // A file of the run itself (the report) that is never stored as a source file; AddRunFile
+    // stores it.
+    void KeepOut(FileId file);
+    Result AddRunFile(const std::wstring& entryName, const std::wstring& filePath);
+
+    // The host file that AddFile would read for a path, if it exists.
+    static std::optional<FileId> IdentifyFile(const std::wstring& filePath);
+
+    // Writes the central directory, closes the file and gives it the target's name (replacing
+    // whatever entry has that name, a link itself rather than what it points to); false when
+    // the archive is not whole, in which case nothing of it is left.
     bool Close();
 
-    // Closes the target, if open, and deletes it.
+    // Deletes the archive's file, if it was not given the target's name yet.
     void Discard();
 
     bool HasFailed() const;
 
     // For tests: the next file opened fails to read after this many bytes.
     static void FailNextReadAfter(std::optional<std::uint64_t> bytes);
+    // For tests: an entry is cut off once this many bytes of it are written, as one that
+    // outgrows an archive without ZIP64 would be.
+    static void LimitEntriesForTests(std::optional<std::uint64_t> bytes);
 
 private:
     struct State;
@@ -46,5 +70,13 @@ private:
 };
 
 // The name under which a file is stored: its full path without colons and without leading
-// backslashes ("D:\Data\a.ini" becomes "D\Data\a.ini").
+// backslashes ("D:\Data\a.ini" becomes "D\Data\a.ini"). Bytes of a host name that are not
+// UTF-8 become U+FFFD, so that every reader can read the name.
 std::wstring MakeEntryName(std::wstring path);
+
+// The time stored for a file: its local modification time, kept within what an entry's DOS
+// time can hold (1980-01-01 00:00:00 to 2107-12-31 23:59:58).
+std::tm ArchiveEntryTime(std::time_t modified);
+
+// The most that deflate can make of `bytes` bytes at the default memory level.
+std::uint64_t DeflateBound(std::uint64_t bytes);

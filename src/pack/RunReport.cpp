@@ -9,6 +9,7 @@
 #include "platform/win/Text.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr const wchar_t* kReportPrefix = L"TarvokZIP";
 constexpr win::DWORD kNameChars = 260;
 
-void WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -24,10 +25,11 @@ void WriteAll(int fd, const std::string& bytes) {
             continue;
         }
         if (n <= 0) {
-            return;
+            return false;
         }
         done += static_cast<std::size_t>(n);
     }
+    return true;
 }
 
 } // namespace
@@ -37,12 +39,21 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::Create() {
-    m_fd = win::CreateTemporaryFile(kReportPrefix, m_strPath);
+    m_fd = win::CreateTemporaryFile(kReportPrefix, m_strPath, m_hostPath);
     if (m_fd < 0) {
         return false;
     }
-    WriteAll(m_fd, std::string("\xFF\xFE", 2));
+    m_bFailed = !WriteAll(m_fd, std::string("\xFF\xFE", 2));
     return true;
+}
+
+std::optional<ArchiveWriter::FileId> RunReport::GetFileId() const {
+    struct stat st {};
+    if (m_fd < 0 || fstat(m_fd, &st) != 0) {
+        return std::nullopt;
+    }
+    return ArchiveWriter::FileId{static_cast<std::uint64_t>(st.st_dev),
+                                 static_cast<std::uint64_t>(st.st_ino)};
 }
 
 void RunReport::Write(const std::wstring& text) {
@@ -62,21 +73,36 @@ void RunReport::Write(const std::wstring& text) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
-    WriteAll(m_fd, bytes);
+    if (!m_bFailed && !WriteAll(m_fd, bytes)) {
+        m_bFailed = true; // nothing after a lost piece is written: the report stays a prefix
+    }
 }
 
-void RunReport::Close() {
+bool RunReport::Close() {
     if (m_fd >= 0) {
-        close(m_fd);
+        m_bFailed = close(m_fd) != 0 || m_bFailed;
         m_fd = -1;
     }
+    return !m_bFailed;
 }
 
 void RunReport::Delete() {
     Close();
-    if (!m_strPath.empty()) {
-        win::DeleteFileW(m_strPath.c_str());
+    // By its host path, which names it even where its Windows path names nothing.
+    if (!m_hostPath.empty()) {
+        unlink(m_hostPath.c_str());
+        m_hostPath.clear();
     }
+}
+
+std::wstring ReportText(std::wstring_view text) {
+    std::wstring out = win::ValidUnicode(std::wstring(text));
+    for (wchar_t& c : out) {
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+            c = L'\uFFFD';
+        }
+    }
+    return out;
 }
 
 std::wstring ReportHead(const ZipJob& job, std::time_t now,
@@ -88,23 +114,24 @@ std::wstring ReportHead(const ZipJob& job, std::time_t now,
     std::wcsftime(date, sizeof date / sizeof date[0], L"%d.%m.%Y %H:%M:%S\n", &local);
     std::wstring head = date;
     if (computer) {
-        head += L"PC: " + *computer + L"\n";
+        head += L"PC: " + ReportText(*computer) + L"\n";
     }
     if (user) {
-        head += L"User: " + *user + L"\n";
+        head += L"User: " + ReportText(*user) + L"\n";
     }
-    head += L"\n%DATEN%: " + job.m_strDataDir + L"\n";
+    head += L"\n%DATEN%: " + ReportText(job.m_strDataDir) + L"\n";
     if (job.m_bShowTarvokDir) {
-        head += L"%TARVOK%: " + job.m_strTarvokDir + L"\n";
+        head += L"%TARVOK%: " + ReportText(job.m_strTarvokDir) + L"\n";
     }
     if (job.m_bShowAppData && !job.m_bClassic) {
-        head += L"%APPDATA%: " + job.m_strAppDataDir + L"\n";
+        head += L"%APPDATA%: " + ReportText(job.m_strAppDataDir) + L"\n";
     }
     return head + L"\n";
 }
 
 std::wstring ReportSourceText(const ZipSource& source, const std::wstring& directory, int limit) {
-    std::wstring text = source.m_strLabel + L": " + directory + source.m_strMask;
+    std::wstring text = ReportText(source.m_strLabel) + L": " + ReportText(directory) +
+                        ReportText(source.m_strMask);
     if (limit != 0) {
         text += L", Max:" + std::to_wstring(limit);
     }
@@ -116,7 +143,7 @@ std::wstring ReportCount(std::uint32_t count) {
 }
 
 std::wstring ReportFileLine(bool added, const std::wstring& path) {
-    return (added ? L"" : L"Error:") + std::wstring(L"\t") + path + L"\n";
+    return (added ? L"" : L"Error:") + std::wstring(L"\t") + ReportText(path) + L"\n";
 }
 
 std::optional<std::wstring> ReportComputerName() {

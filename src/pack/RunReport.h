@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/ZipJob.h"
+#include "pack/ArchiveWriter.h"
 
 #include <cstdint>
 #include <ctime>
@@ -19,17 +20,26 @@ public:
     // Creates the temporary file; false when none can be made (the run goes on without it).
     bool Create();
     bool IsOpen() const { return m_fd >= 0; }
-    // Appends text; every "\n" becomes CR LF. A failed write is not reported.
+    // Appends text; every "\n" becomes CR LF. A failed write is remembered.
     void Write(const std::wstring& text);
-    void Close();
+    // Closes the file; false when anything written to it was lost.
+    bool Close();
     // Deletes the file (after it was added to the archive).
     void Delete();
     const std::wstring& GetPath() const { return m_strPath; }
+    // The host file, so that the run never stores it as one of its sources.
+    std::optional<ArchiveWriter::FileId> GetFileId() const;
 
 private:
     int m_fd = -1;
+    bool m_bFailed = false;
     std::wstring m_strPath;
+    std::string m_hostPath;
 };
+
+// Text as the report holds it: control characters and what is no Unicode character become
+// U+FFFD, so that no name or setting can break a line of the report or its encoding.
+std::wstring ReportText(std::wstring_view text);
 
 // The head: date and time, computer, user and the job's directories.
 std::wstring ReportHead(const ZipJob& job, std::time_t now,

@@ -69,6 +69,9 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     RunReport* pReport = nullptr;
     if (!m_bArchiveFailed && report.Create()) {
         pReport = &report;
+        if (std::optional<ArchiveWriter::FileId> id = report.GetFileId()) {
+            archive.KeepOut(*id); // the report may lie inside a source
+        }
         report.Write(
             ReportHead(*m_pJob, std::time(nullptr), ReportComputerName(), ReportUserName()));
         for (const ZipSource& source : m_pJob->m_sources) {
@@ -91,22 +94,21 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     }
 
     if (pReport != nullptr) {
-        report.Close();
-        if (!m_bArchiveFailed) {
-            AddToArchive(archive, kReportEntry, report.GetPath());
+        // A report that lost a piece is left out rather than stored as if it were whole.
+        if (report.Close() && !m_bArchiveFailed &&
+            archive.AddRunFile(kReportEntry, report.GetPath()) ==
+                ArchiveWriter::Result::ArchiveFailed) {
+            m_bArchiveFailed = true;
         }
         report.Delete();
     }
-    if (!m_bArchiveFailed && !archive.Close()) {
-        m_bArchiveFailed = true;
-    }
-    if (m_bArchiveFailed) {
+    if (m_bCancel && !m_bArchiveFailed) {
+        archive.Discard(); // nothing is left at the target
+        OnCancel();
+    } else if (m_bArchiveFailed || !archive.Close()) {
         // Nothing of an archive that is not whole is left behind.
         archive.Discard();
         EndDialog(kNotWritten);
-    } else if (m_bCancel) {
-        win::DeleteFileW(m_pJob->m_strTargetFile.c_str());
-        OnCancel();
     } else {
         OnOK();
     }
@@ -156,13 +158,16 @@ void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source, Run
 bool CTarvokZIPWaitDlg::AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
                                      const std::wstring& filePath) {
     std::wstring key = win::ToUpperAscii(entryName);
-    if (m_entryIndex.contains(key)) {
-        return true;
+    if (auto stored = m_entryIndex.find(key); stored != m_entryIndex.end()) {
+        // The same file reached through another path is stored once; a different file whose
+        // name became the same entry name cannot be stored.
+        return ArchiveWriter::IdentifyFile(filePath) == stored->second;
     }
-    switch (archive.AddFile(entryName, filePath)) {
+    ArchiveWriter::FileId id;
+    switch (archive.AddFile(entryName, filePath, &id)) {
     case ArchiveWriter::Result::Added:
         m_lstEntries.push_back(key);
-        m_entryIndex.insert(std::move(key));
+        m_entryIndex.emplace(std::move(key), id);
         return true;
     case ArchiveWriter::Result::NotAdded:
         return false;

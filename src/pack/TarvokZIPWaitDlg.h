@@ -6,7 +6,7 @@
 #include "platform/afx/Dialog.h"
 
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 // The progress dialog that carries out one packing run inside OnInitDialog: every selected
@@ -43,7 +43,8 @@ private:
     double m_dDoneKB = 0;
     int m_nLastPos = 0;
     std::vector<std::wstring> m_lstEntries;
-    std::unordered_set<std::wstring> m_entryIndex; // the same names, for a quick lookup
+    // The same names, for a quick lookup, with the host file stored under each.
+    std::unordered_map<std::wstring, ArchiveWriter::FileId> m_entryIndex;
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
     bool m_bArchiveFailed = false;
 };

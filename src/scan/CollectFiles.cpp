@@ -25,8 +25,11 @@ std::wstring TypeKey(const std::wstring& name) {
 }
 
 void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
-             std::vector<std::wstring>& result) {
+             std::vector<std::wstring>& result, CWalkedFolders& walked) {
     const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
+    if (!walked.Enter(folder)) {
+        return; // reached before through another link, or a kernel file system
+    }
     std::unordered_map<std::wstring, int> taken; // per type key, in this directory only
 
     CFileFind find;
@@ -54,7 +57,7 @@ void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
         do {
             more = find.FindNextFile();
             if (!find.IsDots() && find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
-                Collect(find.GetFilePath(), mask, limit, result);
+                Collect(find.GetFilePath(), mask, limit, result, walked);
             }
         } while (more);
     }
@@ -65,6 +68,7 @@ void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
                                                std::wstring maxCount) const {
     std::vector<std::wstring> result;
-    Collect(directory, mask, ReadMaxCount(maxCount), result);
+    CWalkedFolders walked;
+    Collect(directory, mask, ReadMaxCount(maxCount), result, walked);
     return result;
 }

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <limits>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -30,6 +34,44 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
     return std::mktime(&tm);
 }
 
+// Bytes that deflate cannot make smaller.
+std::string Noise(std::size_t size) {
+    std::string noise(size, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return noise;
+}
+
+// Every entry of a folder, hidden ones too.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A limit on the size of every file this process writes, for the life of the object.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
 } // namespace
 
 TEST(EntryName, DropsColonsAndLeadingBackslashes) {
@@ -42,6 +84,7 @@ TEST(EntryName, DropsColonsAndLeadingBackslashes) {
              {L"D:\\x.ini", L"D\\x.ini"},
              {L"\\\\server\\share\\a.ini", L"server\\share\\a.ini"},
              {L"C:a:b", L"Cab"},
+             {std::wstring(L"D:\\x") + wchar_t(0xDCFF) + L".ini", L"D\\x\uFFFD.ini"},
          }) {
         EXPECT_EQ(MakeEntryName(c.path), c.entry);
     }
@@ -70,8 +113,8 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
              {L"D:\\T\\sub", Result::NotAdded},
              {L"D:\\T\\missing.txt", Result::NotAdded},
              {L"D:\\T\\pipe", Result::NotAdded},
-             {L"D:\\out.zip", Result::NotAdded},
-             {L"d:\\OUT.ZIP", Result::NotAdded},
+             {L"D:\\T\\A.TXT", Result::NotAdded}, // listed, vanished: not filled from a.txt
+             {L"d:\\t\\a.txt", Result::Added},    // the folder as the user typed it
          }) {
         EXPECT_EQ(writer.AddFile(MakeEntryName(c.file), c.file), c.result);
     }
@@ -87,28 +130,145 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
                                        {"D/T/later.txt", m_d / "T" / "later.txt"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
-    EXPECT_EQ(check.entries, (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt", "D/T/empty.txt",
-                                                       "D/T/later.txt", "root.txt"}));
+    EXPECT_EQ(check.entries,
+              (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt", "D/T/empty.txt", "d/", "d/t/",
+                                        "d/t/a.txt", "D/T/later.txt", "root.txt"}));
     EXPECT_EQ(check.times["D/T/a.txt"], (std::vector<int>{2024, 6, 15, 12, 34, 56}));
 }
 
-TEST_F(ArchiveWriterTest, AFullDiskOrAMissingFolderGivesNoArchive) {
-    fs::create_symlink("/dev/full", m_d / "full.zip");
-    test::TestPrefix::WriteFile(m_d / "a.txt", std::string(100000, 'a'));
+TEST_F(ArchiveWriterTest, TheArchiveTakesTheTargetNameOnlyWhenWhole) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    test::TestPrefix::MakeDir(m_d / "out");
     {
         ArchiveWriter writer;
-        if (writer.Open(L"D:\\full.zip", false)) {
-            writer.AddFile(L"D\\a.txt", L"D:\\a.txt");
-            writer.AddFile(L"D\\b.txt", L"D:\\a.txt");
-            EXPECT_FALSE(writer.Close());
-        }
-        EXPECT_TRUE(writer.HasFailed());
+        ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
+        EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
+        // Until it is closed, the archive is a hidden file of its own beside the target.
+        std::vector<std::string> during = FolderEntries(m_d / "out");
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_EQ(during[0].rfind(".TarvokZIP.zip.", 0), 0u) << during[0];
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
+    EXPECT_TRUE(test::CheckArchive(m_d / "out" / "TarvokZIP.zip").valid);
+    {
+        ArchiveWriter writer; // dropped unfinished, as a cancelled run does
+        ASSERT_TRUE(writer.Open(L"D:\\out\\other.zip", false));
+        writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt");
         writer.Discard();
     }
-    EXPECT_FALSE(fs::exists(fs::symlink_status(m_d / "full.zip")));
+    EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
+}
+
+TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(300000));
+    test::TestPrefix::MakeDir(m_d / "out");
+    {
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out\\limited.zip", false));
+        ScopedFileSizeLimit limit(64 * 1024); // without SIGXFSZ ignored, this ends the process
+        writer.AddFile(L"D\\T\\a.bin", L"D:\\T\\noise.bin");
+        writer.AddFile(L"D\\T\\b.bin", L"D:\\T\\noise.bin");
+        EXPECT_FALSE(writer.Close());
+        EXPECT_TRUE(writer.HasFailed());
+    }
+    EXPECT_TRUE(FolderEntries(m_d / "out").empty());
     ArchiveWriter writer;
     EXPECT_FALSE(writer.Open(L"D:\\missing\\out.zip", false));
-    EXPECT_EQ(writer.AddFile(L"D\\a.txt", L"D:\\a.txt"), Result::ArchiveFailed);
+    EXPECT_EQ(writer.AddFile(L"D\\a.txt", L"D:\\T\\noise.bin"), Result::ArchiveFailed);
+    EXPECT_FALSE(fs::exists(m_d / "missing"));
+}
+
+TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(300000));
+    test::TestPrefix::MakeDir(m_d / "out");
+    fs::path target = m_d / "out" / "TarvokZIP.zip";
+    fs::path victim = m_d / "victim.zip";
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "a failed run" : "a finished run");
+        fs::remove(target);
+        fs::create_symlink(victim, target); // dangling: counts as no file
+        {
+            ArchiveWriter writer;
+            ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
+            std::optional<ScopedFileSizeLimit> limit;
+            if (fails) {
+                limit.emplace(64 * 1024);
+            }
+            writer.AddFile(L"D\\T\\noise.bin", L"D:\\T\\noise.bin");
+            EXPECT_EQ(writer.Close(), !fails);
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+        EXPECT_EQ(fs::symlink_status(target).type(),
+                  fails ? fs::file_type::symlink : fs::file_type::regular);
+        EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
+    }
+    EXPECT_TRUE(test::CheckArchive(target).valid);
+}
+
+TEST(EntryTime, StaysWithinWhatADosTimeHolds) {
+    struct Case {
+        const char* name;
+        std::time_t modified;
+        std::vector<int> stored; // y m d H M S
+    };
+    const std::vector<int> earliest = {1980, 1, 1, 0, 0, 0};
+    const std::vector<int> latest = {2107, 12, 31, 23, 59, 58};
+    for (const Case& c : std::vector<Case>{
+             {"1970", 0, earliest},
+             {"before 1980", LocalTime(1979, 12, 31, 23, 59, 59), earliest},
+             {"far past", std::numeric_limits<std::time_t>::min(), earliest},
+             {"1980", LocalTime(1980, 1, 1, 0, 0, 0), earliest},
+             {"an ordinary day", LocalTime(2024, 6, 15, 12, 34, 56), {2024, 6, 15, 12, 34, 56}},
+             {"2107", LocalTime(2107, 12, 31, 23, 59, 58), latest},
+             {"2200 (no wrap to 2072)", LocalTime(2200, 1, 1, 0, 0, 0), latest},
+             {"year 10000", 253402300800, latest},
+             {"far future", std::numeric_limits<std::time_t>::max(), latest},
+         }) {
+        std::tm t = ArchiveEntryTime(c.modified);
+        EXPECT_EQ((std::vector<int>{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                                    t.tm_sec}),
+                  c.stored)
+            << c.name;
+    }
+}
+
+TEST_F(ArchiveWriterTest, FarFutureAndPastFilesAreStoredWithClampedTimes) {
+    fs::path future = test::TestPrefix::WriteFile(m_d / "T" / "future.txt", "future");
+    fs::path past = test::TestPrefix::WriteFile(m_d / "T" / "past.txt", "past");
+    std::time_t stamp = LocalTime(2200, 1, 1, 0, 0, 0);
+    utimbuf times{stamp, stamp};
+    utime(future.c_str(), &times);
+    times = {0, 0};
+    utime(past.c_str(), &times);
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    EXPECT_EQ(writer.AddFile(L"future.txt", L"D:\\T\\future.txt"), Result::Added);
+    EXPECT_EQ(writer.AddFile(L"past.txt", L"D:\\T\\past.txt"), Result::Added);
+    ASSERT_TRUE(writer.Close());
+    test::ArchiveCheck check = test::CheckArchive(Archive());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.times["future.txt"], (std::vector<int>{2107, 12, 31, 23, 59, 58}));
+    EXPECT_EQ(check.times["past.txt"], (std::vector<int>{1980, 1, 1, 0, 0, 0}));
+}
+
+TEST_F(ArchiveWriterTest, AnEntryThatWouldNeedZip64IsCutOff) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(400000));
+    test::TestPrefix::WriteFile(m_d / "T" / "small.txt", "small");
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    ArchiveWriter::LimitEntriesForTests(100000);
+    EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::NotAdded);
+    ArchiveWriter::LimitEntriesForTests(std::nullopt);
+    EXPECT_EQ(writer.AddFile(L"small.txt", L"D:\\T\\small.txt"), Result::Added);
+    ASSERT_TRUE(writer.Close());
+    test::ArchiveCheck check =
+        test::CheckArchive(Archive(), {{"small.txt", m_d / "T" / "small.txt"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_EQ(check.entries, std::vector<std::string>{"small.txt"});
+    std::string output;
+    EXPECT_EQ(test::RunCommand("7z t '" + Archive().string() + "'", &output), 0) << output;
 }
 
 TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
@@ -135,15 +295,17 @@ TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
 }
 
-TEST_F(ArchiveWriterTest, FilesOfFourGigabytesNeedZip64) {
-    // Without ZIP64 the file is refused before anything is read; the packing tests store one
-    // with ZIP64 through the whole run.
-    fs::path big = test::TestPrefix::WriteFile(m_d / "big.bin");
-    fs::resize_file(big, 4ull << 30);
+TEST_F(ArchiveWriterTest, FilesThatCouldDeflateToFourGigabytesNeedZip64) {
+    // Without ZIP64 a file is refused before anything is read when deflate could make 4 GiB of
+    // it; the packing tests store one with ZIP64 through the whole run.
     test::TestPrefix::WriteFile(m_d / "small.txt", "small");
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
-    EXPECT_EQ(writer.AddFile(L"D\\big.bin", L"D:\\big.bin"), Result::NotAdded);
+    for (std::uint64_t size : {4ull << 30, (4ull << 30) - 1, (4ull << 30) - (2ull << 20)}) {
+        fs::path big = test::TestPrefix::WriteFile(m_d / "big.bin");
+        fs::resize_file(big, size);
+        EXPECT_EQ(writer.AddFile(L"D\\big.bin", L"D:\\big.bin"), Result::NotAdded) << size;
+    }
     EXPECT_EQ(writer.AddFile(L"D\\small.txt", L"D:\\small.txt"), Result::Added);
     ASSERT_TRUE(writer.Close());
     test::ArchiveCheck check = test::CheckArchive(Archive());

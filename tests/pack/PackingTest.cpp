@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace afx;
@@ -258,10 +260,15 @@ TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
               0);
-    EXPECT_NE(check.report.find("  (Number of files:: 3)\n"
+    // The archive being written is a hidden file of its own beside the target until it is
+    // whole; the walk lists it and the run refuses it.
+    std::size_t head = check.report.find("  (Number of files:: 3)\n"
+                                         "Error:\tD:\\Daten\\Config\\.TarvokZIP.zip.");
+    ASSERT_NE(head, std::string::npos) << check.report;
+    EXPECT_NE(check.report.find(".tmp\n"
                                 "Error:\tD:\\Daten\\Config\\Setup.ini\n"
-                                "Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"
-                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
+                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n",
+                                head),
               std::string::npos)
         << check.report;
 }
@@ -353,4 +360,126 @@ TEST_F(PackingTest, ASourceOfFourGigabytesIsPackedWithZip64) {
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_NE(check.report.find("\tD:\\Daten\\Config\\huge.bin\n"), std::string::npos);
     EXPECT_EQ(check.report.find("Error:"), std::string::npos);
+}
+
+TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
+    fs::path config = m_d / "Daten" / "Config";
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
+             {"bad\xFF.ini", "not UTF-8"},
+             {"x\nError:\tD:fake.ini", "a line break"},
+             {"CASE.ini", "upper"},
+             {"case.ini", "lower"},
+             {"a:b.ini", "with colon"},
+             {"ab.ini", "without colon"},
+             {"future.ini", "2200"},
+         }) {
+        test::TestPrefix::WriteFile(config / name, content);
+    }
+    std::tm when{};
+    when.tm_year = 2200 - 1900, when.tm_mday = 1, when.tm_isdst = -1;
+    std::time_t stamp = std::mktime(&when);
+    timespec times[2] = {{stamp, 0}, {stamp, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (config / "future.ini").c_str(), times, 0), 0);
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/Config/CASE.ini", config / "CASE.ini"},
+                   {"D/Daten/Config/ab.ini", config / "a:b.ini"},
+                   {"D/Daten/Config/bad\xEF\xBF\xBD.ini", config / "bad\xFF.ini"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    std::string output;
+    EXPECT_EQ(test::RunCommand("7z t '" + Target().string() + "'", &output), 0) << output;
+    EXPECT_EQ(check.times["D/Daten/Config/future.ini"],
+              (std::vector<int>{2107, 12, 31, 23, 59, 58}));
+    for (const std::string& line : Lines(check.report)) {
+        EXPECT_NE(line.rfind("Error:\tD:fake", 0), 0u) << "a forged line";
+    }
+    for (const char* line : {
+             "\tD:\\Daten\\Config\\a:b.ini\n",
+             "Error:\tD:\\Daten\\Config\\ab.ini\n", // another file under the same entry name
+             "\tD:\\Daten\\Config\\bad\xEF\xBF\xBD.ini\n",
+             "\tD:\\Daten\\Config\\CASE.ini\n",
+             "Error:\tD:\\Daten\\Config\\case.ini\n",
+             "\tD:\\Daten\\Config\\x\xEF\xBF\xBD"
+             "Error:\xEF\xBF\xBD"
+             "D:fake.ini\n",
+         }) {
+        EXPECT_NE(check.report.find(line), std::string::npos) << line << check.report;
+    }
+}
+
+TEST_F(PackingTest, AFileDatedInTheYearTenThousandIsStored) {
+    // Only a memory file system keeps such a date.
+    test::ScopedTmpfs future(m_d / "Daten" / "Config" / "future", 1024 * 1024);
+    if (!future.Mounted()) {
+        GTEST_SKIP() << "no right to mount a memory file system";
+    }
+    fs::path file = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "future" / "a.ini", "a");
+    timespec times[2] = {{253402300800, 0}, {253402300800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check =
+        test::CheckArchive(Target(), {{"D/Daten/Config/future/a.ini", file}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.times["D/Daten/Config/future/a.ini"],
+              (std::vector<int>{2107, 12, 31, 23, 59, 58}));
+}
+
+TEST_F(PackingTest, AReportThatCannotBeWrittenWholeIsLeftOut) {
+    test::ScopedTmpfs tiny(m_prefix.Root() / "tinytmp", 4096);
+    if (!tiny.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system for the full temporary folder";
+    }
+    for (int i = 0; i < 100; ++i) {
+        test::TestPrefix::WriteFile(
+            m_d / "Daten" / "Config" /
+                ("a file with a rather long name, number " + std::to_string(i) + ".ini"),
+            "x");
+    }
+    m_prefix.Env().Set("TMP", (m_prefix.Root() / "tinytmp").string());
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "TarvokZIP.txt"), 0);
+    EXPECT_EQ(check.entries.size(), 6u + 100u); // D/ to sub/b.cfg as usual, and the new files
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tinytmp"));
+}
+
+TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
+    struct Case {
+        const char* name;
+        fs::path tmp;
+        bool reportInSource;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"inside a selected source", m_d / "Daten" / "Config", true},
+             {"a folder no Windows path names", m_prefix.Root() / "odd\\tmp", false},
+         }) {
+        SCOPED_TRACE(c.name);
+        hooks::ClearMessageBoxes();
+        fs::remove(Target());
+        test::TestPrefix::MakeDir(c.tmp);
+        m_prefix.Env().Set("TMP", c.tmp.string());
+        Open([this](ZipJob&) { SelectOnly({kConfig}); });
+        EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+        test::ArchiveCheck check = test::CheckArchive(Target());
+        EXPECT_TRUE(check.valid) << check.output;
+        for (const std::string& entry : check.entries) {
+            EXPECT_EQ(entry.find("Config/TarvokZIP"), std::string::npos) << entry;
+        }
+        if (c.reportInSource) {
+            EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
+            EXPECT_NE(check.report.find("Error:\tD:\\Daten\\Config\\TarvokZIP"), std::string::npos)
+                << check.report;
+        }
+        for (const auto& entry : fs::directory_iterator(c.tmp)) {
+            EXPECT_NE(entry.path().filename().string().rfind("TarvokZIP", 0), 0u)
+                << "left behind: " << entry.path();
+        }
+        m_dialog.reset();
+    }
 }

@@ -151,3 +151,31 @@ TEST_F(CollectFilesTest, WalksEndAtLinksBackAndAtThePathLimit) {
     }
     EXPECT_EQ(Collect(L"D:\\T\\", L"*.*", L""), expected);
 }
+
+TEST_F(CollectFilesTest, AWalkEntersEachFolderOnceAndNoKernelFileSystem) {
+    // Every level reached through two links to the next: 2^10 paths to the deepest folder.
+    std::vector<std::wstring> expected;
+    std::wstring relative;
+    for (int level = 0; level <= 10; ++level) {
+        fs::path folder = m_d / "T" / ("level" + std::to_string(level));
+        test::TestPrefix::WriteFile(folder / "f.txt", "x");
+        if (level < 10) {
+            fs::path next = m_d / "T" / ("level" + std::to_string(level + 1));
+            test::TestPrefix::MakeDir(next);
+            fs::create_directory_symlink(next, folder / "a");
+            fs::create_directory_symlink(next, folder / "b");
+        }
+        expected.push_back(relative + L"f.txt");
+        relative += L"a\\";
+    }
+    std::vector<std::wstring> files;
+    for (const std::wstring& path : m_job.CollectFiles(L"D:\\T\\level0", L"*.*", L"")) {
+        files.push_back(path.substr(std::wstring(L"D:\\T\\level0\\").size()));
+    }
+    EXPECT_EQ(files, expected);
+
+    // The kernel's own file systems, reached through Z:, which maps the host's root.
+    for (const wchar_t* folder : {L"Z:\\proc\\self", L"Z:\\sys\\kernel"}) {
+        EXPECT_EQ(m_job.CollectFiles(folder, L"*.*", L"").size(), 0u) << win::WideToUtf8(folder);
+    }
+}

@@ -4,10 +4,15 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <dirent.h>
+#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <utility>
 
 namespace win {
@@ -210,6 +215,79 @@ void CFileFind::Close() {
     m_strRoot.clear();
     m_entries.clear();
     m_nCurrent = 0;
+}
+
+namespace {
+
+// File systems that the kernel makes up from its own state, by the type names of the mount table.
+bool IsKernelFileSystemType(const std::string& type) {
+    static const std::set<std::string> types = {
+        "proc",      "sysfs",       "devtmpfs", "devpts",     "cgroup",   "cgroup2",   "debugfs",
+        "tracefs",   "securityfs",  "pstore",   "bpf",        "configfs", "fusectl",   "mqueue",
+        "hugetlbfs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",     "selinuxfs",
+    };
+    return types.contains(type);
+}
+
+// The same for a mount table that cannot be read: the kinds that grow without end.
+bool HasKernelMagic(const std::string& hostPath) {
+    constexpr long kProc = 0x9fa0;
+    constexpr long kSysfs = 0x62656572;
+    constexpr long kCgroup = 0x27e0eb;
+    constexpr long kCgroup2 = 0x63677270;
+    struct statfs fs {};
+    if (statfs(hostPath.c_str(), &fs) != 0) {
+        return false;
+    }
+    long type = static_cast<long>(fs.f_type);
+    return type == kProc || type == kSysfs || type == kCgroup || type == kCgroup2;
+}
+
+} // namespace
+
+bool CWalkedFolders::IsKernelFileSystem(std::uint64_t device, const std::string& hostPath) {
+    if (!m_bMountsRead) {
+        m_bMountsRead = true;
+        // "36 35 98:0 /root /mount options ... - type source options"
+        std::ifstream mounts("/proc/self/mountinfo");
+        std::string line;
+        while (std::getline(mounts, line)) {
+            std::istringstream fields(line);
+            std::string id, parent, numbers;
+            fields >> id >> parent >> numbers;
+            std::size_t dash = line.find(" - ");
+            unsigned major = 0;
+            unsigned minor = 0;
+            if (dash == std::string::npos ||
+                std::sscanf(numbers.c_str(), "%u:%u", &major, &minor) != 2) {
+                continue;
+            }
+            m_bMountsKnown = true;
+            std::istringstream rest(line.substr(dash + 3));
+            std::string type;
+            rest >> type;
+            if (IsKernelFileSystemType(type)) {
+                m_kernelDevices.insert(static_cast<std::uint64_t>(makedev(major, minor)));
+            }
+        }
+    }
+    return m_kernelDevices.contains(device) || (!m_bMountsKnown && HasKernelMagic(hostPath));
+}
+
+BOOL CWalkedFolders::Enter(const std::wstring& folder) {
+    struct stat st {};
+    std::optional<std::string> host = ToExactHostPath(folder);
+    if (!host || stat(host->c_str(), &st) != 0) {
+        host = ToHostPath(folder);
+        if (!host || stat(host->c_str(), &st) != 0) {
+            return true;
+        }
+    }
+    auto device = static_cast<std::uint64_t>(st.st_dev);
+    if (!m_entered.insert({device, static_cast<std::uint64_t>(st.st_ino)}).second) {
+        return false;
+    }
+    return !IsKernelFileSystem(device, *host);
 }
 
 } // namespace win

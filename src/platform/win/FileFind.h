@@ -5,7 +5,10 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace win {
@@ -41,6 +44,25 @@ private:
     std::wstring m_strRoot; // the directory, full, with one trailing backslash
     std::vector<Entry> m_entries;
     std::size_t m_nCurrent = 0; // one past the current entry; 0 before the first
+};
+
+// The folders that one walk has entered. A walk that follows links to folders could reach one
+// folder through many paths, and the number of paths can grow exponentially with the depth;
+// a file system of the kernel (proc, sysfs and the like) holds no files of an installation and
+// can be endless. Enter() lets a walk into each host folder once and into none of those.
+class CWalkedFolders {
+public:
+    // False when the walk entered the folder before or it lies on a kernel file system. A
+    // folder that cannot be found is let in: listing it finds nothing.
+    BOOL Enter(const std::wstring& folder);
+
+private:
+    bool IsKernelFileSystem(std::uint64_t device, const std::string& hostPath);
+
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered; // device, inode
+    std::set<std::uint64_t> m_kernelDevices;
+    bool m_bMountsRead = false;
+    bool m_bMountsKnown = false; // the mount table could be read
 };
 
 } // namespace win

@@ -91,7 +91,8 @@ HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dw
     return CopyOut(path, MAX_PATH, pszPath) < path.size() + 1 ? S_OK : E_FAIL;
 }
 
-int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath) {
+int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath,
+                        std::string& hostPath) {
     std::string folder;
     if (const char* tmp = std::getenv("TMP"); tmp != nullptr && *tmp != '\0') {
         std::string named = tmp;
@@ -113,6 +114,7 @@ int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath) {
         int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             windowsPath = ToWindowsPath(path);
+            hostPath = path;
             return fd;
         }
         if (errno != EEXIST) {

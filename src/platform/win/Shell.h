@@ -23,8 +23,9 @@ HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, wch
 
 // Creates a new, empty file "<prefix><number>" in the folder that TMP names (a host or a Windows
 // path), else in the temporary folder. The file is created exclusively: never an existing file
-// and never through a link. Returns its open descriptor and sets its Windows path; -1 when no
-// file could be made.
-int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath);
+// and never through a link. Returns its open descriptor and sets its Windows and host paths
+// (the host path names it even where no Windows path can); -1 when no file could be made.
+int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath,
+                        std::string& hostPath);
 
 } // namespace win

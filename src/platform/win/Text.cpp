@@ -1,6 +1,7 @@
 #include "platform/win/Text.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cwchar>
 #include <cwctype>
 #include <locale.h>
@@ -97,6 +98,16 @@ std::string WideToUtf8(std::wstring_view wide) {
         }
     }
     return out;
+}
+
+std::wstring ValidUnicode(std::wstring text) {
+    for (wchar_t& c : text) {
+        auto code = static_cast<std::uint32_t>(c);
+        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+            c = L'\uFFFD';
+        }
+    }
+    return text;
 }
 
 std::u16string WideToUtf16(std::wstring_view wide) {

@@ -14,6 +14,10 @@ namespace win {
 std::wstring Utf8ToWide(std::string_view utf8);
 std::string WideToUtf8(std::wstring_view wide);
 
+// The text with every code point that is no Unicode scalar value (a lone surrogate, such as
+// the stand-in for a byte that was not UTF-8) replaced by U+FFFD.
+std::wstring ValidUnicode(std::wstring text);
+
 std::u16string WideToUtf16(std::wstring_view wide);
 std::wstring Utf16ToWide(std::u16string_view utf16);
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_set>
 
 namespace win {
 
@@ -326,6 +327,7 @@ std::optional<std::vector<RegistryValue>> ParseHiveKey(std::string_view hive,
     bool exists = false;
     bool inKey = false;
     std::vector<RegistryValue> values;
+    std::unordered_set<std::wstring> names; // folded names of `values`
     while (pos < hive.size()) {
         std::string_view line = NextLine(hive, pos);
         if (line.starts_with('[')) {
@@ -349,10 +351,8 @@ std::optional<std::vector<RegistryValue>> ParseHiveKey(std::string_view hive,
             line = joined;
         }
         if (std::optional<RegistryValue> value = ParseValue(line)) {
-            bool duplicate = std::any_of(values.begin(), values.end(), [&](const auto& v) {
-                return EqualsNoCase(v.name, value->name);
-            });
-            if (!duplicate) {
+            // The first of two values whose names differ only in case wins.
+            if (names.insert(FoldCase(value->name)).second) {
                 values.push_back(std::move(*value));
             }
         }
