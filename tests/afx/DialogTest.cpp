@@ -1,5 +1,6 @@
 #include "platform/afx/Dialog.h"
 
+#include "WindowInput.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/ToolTipCtrl.h"
@@ -57,8 +58,9 @@ public:
     }
 
     BOOL PreTranslateMessage(MSG* msg) override {
-        if (msg->message == WM_KEYUP && msg->wParam == VK_F8) {
-            m_events.push_back("keyup " + std::to_string(msg->wParam));
+        if ((msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam == VK_F8) {
+            m_events.push_back((msg->message == WM_KEYDOWN ? "keydown " : "keyup ") +
+                               std::to_string(msg->wParam));
         } else if (msg->message == WM_MOUSEWHEEL) {
             m_events.push_back("wheel " +
                                std::to_string(static_cast<std::int32_t>(msg->wParam) >> 16));
@@ -163,14 +165,18 @@ TEST_F(DialogTest, AnImmediateRepaintPaintsBeforeItReturns) {
     Widget(kLabel)->removeEventFilter(&counter);
 }
 
-TEST_F(DialogTest, KeysAndTheWheelPassThePreTranslateHook) {
-    QTest::keyPress(Widget(kEdit), Qt::Key_F8);
-    QTest::keyRelease(Widget(kEdit), Qt::Key_F8);
-    QPointF at(5, 5);
-    QWheelEvent wheel(at, Widget(kButton)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Widget(kButton), &wheel);
-    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"keyup 119", "wheel -120"}));
+TEST_F(DialogTest, KeysAndTheWheelPassThePreTranslateHookOnce) {
+    test::SendKey(Widget(kEdit), Qt::Key_F8, true);
+    test::SendKey(Widget(kEdit), Qt::Key_F8, false);
+    // A key-up comes once the key is not pressed again at once, as auto-repeat would.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return m_dialog.m_events.size() == 2; }));
+    // Qt reuses one event object for notch after notch; each passes the hook once.
+    QWheelEvent wheel = test::WheelOver(Widget(kButton), -120);
+    for (int notch = 0; notch < 3; ++notch) {
+        test::SendWheel(Widget(kButton), wheel);
+    }
+    EXPECT_EQ(m_dialog.m_events, (std::vector<std::string>{"keydown 119", "keyup 119", "wheel -120",
+                                                           "wheel -120", "wheel -120"}));
 }
 
 TEST_F(DialogTest, ToolTipsShowTheLatestTextOnceActive) {

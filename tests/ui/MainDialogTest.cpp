@@ -1,5 +1,6 @@
 #include "Resource.h"
 #include "TestPrefix.h"
+#include "WindowInput.h"
 #include "platform/afx/App.h"
 #include "ui/TarvokZIPDlg.h"
 
@@ -200,9 +201,10 @@ TEST_F(MainDialogTest, ChangingTheDataDirectoryRecountsItsRowsOnly) {
 
 TEST_F(MainDialogTest, F8UnlocksDirectoriesAndMasks) {
     Open();
-    QTest::keyPress(Item(IDC_START)->GetWidget(), Qt::Key_F8);
+    test::SendKey(Item(IDC_START)->GetWidget(), Qt::Key_F8, true);
     EXPECT_FALSE(Enabled(IDC_ROW_PATH + kConfig)); // only the key-up unlocks
-    QTest::keyRelease(Item(IDC_START)->GetWidget(), Qt::Key_F8);
+    test::SendKey(Item(IDC_START)->GetWidget(), Qt::Key_F8, false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Enabled(IDC_ROW_PATH + kConfig); }));
     for (int i : {kConfig, kDatabase, kIniTarvok}) {
         auto row = static_cast<UINT>(i);
         EXPECT_TRUE(Enabled(IDC_ROW_PATH + row));
@@ -251,11 +253,12 @@ TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
     bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // at the end: nothing
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit);
 
-    QPointF at(5, 5);
-    QWheelEvent up(at, at, QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
-                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(Item(IDC_ROW_MASK)->GetWidget(), &up);
-    EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit + limit / 20);
+    // Notch after notch, with the one event object that Qt reuses for them.
+    QWheelEvent up = test::WheelOver(Item(IDC_ROW_MASK)->GetWidget(), 120);
+    for (int notch = 1; notch <= 3; ++notch) {
+        test::SendWheel(Item(IDC_ROW_MASK)->GetWidget(), up);
+        EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit + notch * (limit / 20)) << notch;
+    }
 
     // Enlarged until everything fits: the rows go back to their place.
     QWidget* windowWidget = m_dialog->GetWidget();

@@ -3,14 +3,19 @@
 #include "platform/afx/Internal.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/Resources.h"
+#include "platform/win/StringTable.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
+#include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
@@ -65,7 +70,24 @@ CWinApp* AfxGetApp() {
 }
 
 int AfxWinMain(int argc, char** argv, CWinApp& app) {
-    QApplication application(argc, argv);
+    // The program takes no options, and Qt would take its own from the command line
+    // (-platform, -style, -reverse, ...): Qt is given the program's name alone.
+    static char name[] = "TarvokZIP";
+    static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
+    static int qtArgc = 1;
+    QApplication application(qtArgc, qtArgv);
+    // Qt's file dialogs keep their history in the user's settings file; this program keeps
+    // none. The path names no folder that could exist, so nothing is read or written there.
+    for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        QSettings::setPath(format, QSettings::UserScope, "/dev/null");
+    }
+    // Qt's own texts (the buttons of message boxes, the pickers) in the program's language.
+    QTranslator qtTexts;
+    if (win::GetUserDefaultUILanguage() == win::LANG_GERMAN_GERMANY &&
+        qtTexts.load(QLocale(QLocale::German), "qtbase", "_",
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(&qtTexts);
+    }
     if (app.InitInstance()) {
         application.exec();
     }

@@ -19,7 +19,9 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -121,19 +123,25 @@ private:
     CDialogEx* m_pOwner;
 };
 
-// Watches the dialog's controls (focus, painting) and every key and wheel event of the
-// application, which passes the dialog's pre-translate hook first.
+// Watches the dialog's controls (focus, painting) and the input of its window: every key and
+// wheel event that the window system delivers to the dialog passes its pre-translate hook
+// first, once, as a message from the queue does on Windows.
 class EventHub : public QObject {
 public:
-    // One hub watches the controls, another the whole application's input.
-    EventHub(CDialogEx* owner, bool applicationInput)
-        : m_pOwner(owner), m_bApplicationInput(applicationInput) {}
+    // One hub watches the controls, another the input of the dialog's window.
+    EventHub(CDialogEx* owner, bool windowInput) : m_pOwner(owner), m_bWindowInput(windowInput) {
+        if (m_bWindowInput) {
+            m_keyUpTimer.setSingleShot(true);
+            m_keyUpTimer.setInterval(kKeyUpDelayMs);
+            QObject::connect(&m_keyUpTimer, &QTimer::timeout, this, [this] { DeliverKeyUp(); });
+        }
+    }
 
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (m_bApplicationInput) {
+        if (m_bWindowInput) {
             bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
                          event->type() == QEvent::Wheel;
-            return input && PreTranslate(object, event);
+            return input && IsOwnWindow(object) && PreTranslate(event);
         }
         switch (event->type()) {
         case QEvent::FocusOut:
@@ -157,9 +165,22 @@ public:
     }
 
 private:
+    // A key-up that a key-down of the same key follows this soon was the keyboard's
+    // auto-repeat, which X sends as a release and a press while a key is held and Qt cannot
+    // always tell apart: Windows sends no key-up for it.
+    static constexpr int kKeyUpDelayMs = 60;
+
     CWnd* ControlOf(QObject* object) const {
         CWnd* wnd = WindowOf(object);
         return wnd != nullptr && wnd != m_pOwner && wnd->GetWidget() == object ? wnd : nullptr;
+    }
+
+    // Input reaches the dialog's window (the window system's, not a widget) once per event,
+    // before Qt hands it to a widget and, if that widget ignores it, to the widget's parents.
+    bool IsOwnWindow(QObject* object) const {
+        QWidget* window = m_pOwner->GetWidget();
+        return object->isWindowType() && window != nullptr &&
+               static_cast<QWindow*>(object) == window->windowHandle();
     }
 
     // The brush of the colour hook becomes the control's background in every state.
@@ -185,47 +206,67 @@ private:
         }
     }
 
-    bool PreTranslate(QObject* object, QEvent* event) {
-        auto* widget = qobject_cast<QWidget*>(object);
+    // The window of the control that the event is bound for: the one under the pointer for
+    // the wheel, the focused one for keys.
+    HWND TargetOf(QEvent* event, QWidget** widget) const {
         QWidget* window = m_pOwner->GetWidget();
-        if (widget == nullptr || window == nullptr || widget->window() != window) {
-            return false;
+        QWidget* target = window;
+        if (event->type() == QEvent::Wheel) {
+            QPoint at = static_cast<QWheelEvent*>(event)->position().toPoint();
+            if (QWidget* child = window->childAt(at)) {
+                target = child;
+            }
+        } else if (QWidget* focus = QApplication::focusWidget();
+                   focus != nullptr && focus->window() == window) {
+            target = focus;
         }
-        // An event that travels up to the parents is seen once.
-        if (event == m_pLastEvent && event->type() == m_lastType) {
-            return m_bLastResult;
-        }
+        *widget = target;
+        CWnd* wnd = WindowOf(target);
+        return wnd != nullptr ? wnd->GetSafeHwnd() : m_pOwner->GetSafeHwnd();
+    }
+
+    bool PreTranslate(QEvent* event) {
         MSG msg;
-        CWnd* target = WindowOf(object);
-        msg.hwnd = target != nullptr ? target->GetSafeHwnd() : m_pOwner->GetSafeHwnd();
+        QWidget* target = nullptr;
+        msg.hwnd = TargetOf(event, &target);
         if (event->type() == QEvent::Wheel) {
             auto* wheel = static_cast<QWheelEvent*>(event);
             msg.message = WM_MOUSEWHEEL;
             auto delta = static_cast<std::int16_t>(wheel->angleDelta().y());
             msg.wParam = MAKEWPARAM(0, static_cast<WORD>(delta));
-        } else {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->isAutoRepeat() && event->type() == QEvent::KeyRelease) {
-                return false;
+            QScrollBar* bar = m_pOwner->GetVerticalScrollBar();
+            bool handled = m_pOwner->PreTranslateMessage(&msg) != 0;
+            // Over the dialog's own scroll bar the dialog has scrolled itself.
+            return handled || (bar != nullptr && (target == bar || bar->isAncestorOf(target)));
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        WPARAM virtualKey = VirtualKeyOf(key->key());
+        if (event->type() == QEvent::KeyRelease) {
+            if (!key->isAutoRepeat()) {
+                m_pendingKeyUp = msg;
+                m_pendingKeyUp.message = WM_KEYUP;
+                m_pendingKeyUp.wParam = virtualKey;
+                m_keyUpTimer.start();
             }
-            msg.message = event->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-            msg.wParam = VirtualKeyOf(key->key());
+            return false;
         }
-        m_pLastEvent = event;
-        m_lastType = event->type();
-        m_bLastResult = m_pOwner->PreTranslateMessage(&msg) != 0;
-        if (!m_bLastResult && event->type() == QEvent::Wheel &&
-            object == m_pOwner->GetVerticalScrollBar()) {
-            m_bLastResult = true; // the dialog scrolls itself
+        if (m_keyUpTimer.isActive() && m_pendingKeyUp.wParam == virtualKey) {
+            m_keyUpTimer.stop(); // the key is still held
         }
-        return m_bLastResult;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = virtualKey;
+        return m_pOwner->PreTranslateMessage(&msg) != 0;
+    }
+
+    void DeliverKeyUp() {
+        MSG msg = m_pendingKeyUp;
+        m_pOwner->PreTranslateMessage(&msg);
     }
 
     CDialogEx* m_pOwner;
-    bool m_bApplicationInput;
-    const QEvent* m_pLastEvent = nullptr;
-    QEvent::Type m_lastType = QEvent::None;
-    bool m_bLastResult = false;
+    bool m_bWindowInput;
+    QTimer m_keyUpTimer;
+    MSG m_pendingKeyUp{};
 };
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent)

@@ -1,0 +1,220 @@
+"""Drives the built program from outside, as a user at a desktop does.
+
+Input goes through the X server (xdotool: keys, clicks, the wheel); what the program shows is
+read from Qt's accessibility bridge on the AT-SPI bus, and what it writes from the disk. Every
+wait is for a condition, with a deadline that only a fault reaches.
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+import pyatspi
+
+PROGRAM_NAME = "TarvokZIP"
+DEADLINE = 60  # seconds; a loaded two-core machine is slow, a fault is slower still
+
+
+def wait_for(condition, what, timeout=DEADLINE):
+    """Returns the first true value of condition(), polling until the deadline."""
+    end = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > end:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True).stdout
+
+
+def start_accessibility_bus():
+    """Starts the AT-SPI bus before the program, so that Qt's bridge finds it at once."""
+    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                    "/org/a11y/bus", "org.a11y.Bus.GetAddress"], check=True,
+                   capture_output=True)
+    # Asking the registry starts it: an application registers with it when it starts.
+    wait_for(lambda: pyatspi.Registry.getDesktop(0) is not None, "the accessibility registry")
+    pyatspi.Registry.getDesktop(0).childCount
+
+
+class Node:
+    """One accessible object, read fresh on every question."""
+
+    def __init__(self, accessible):
+        self.acc = accessible
+
+    def fresh(self):
+        self.acc.clear_cache()
+        return self.acc
+
+    @property
+    def role(self):
+        return self.acc.getRoleName()
+
+    @property
+    def name(self):
+        return self.fresh().name or ""
+
+    @property
+    def text(self):
+        try:
+            t = self.acc.queryText()
+            return t.getText(0, -1)
+        except NotImplementedError:
+            return ""
+
+    @property
+    def enabled(self):
+        return self.fresh().getState().contains(pyatspi.STATE_ENABLED)
+
+    @property
+    def extents(self):
+        e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return e.x, e.y, e.width, e.height
+
+    def children(self):
+        return [Node(self.acc.getChildAtIndex(i)) for i in range(self.acc.childCount)]
+
+    def descendants(self):
+        for child in self.children():
+            yield child
+            yield from child.descendants()
+
+    def find(self, role=None, name=None, text=None):
+        for node in self.descendants():
+            if ((role is None or node.role == role) and (name is None or node.name == name)
+                    and (text is None or text in node.text)):
+                return node
+        return None
+
+    def center(self):
+        x, y, w, h = self.extents
+        return x + w // 2, y + h // 2
+
+
+class Scene:
+    """The sample installation of examples/, copied into a temporary folder, with a home
+    folder, a temporary folder and a runtime folder of its own."""
+
+    def __init__(self, repo):
+        self.root = tempfile.mkdtemp(prefix="tarvok-e2e-")
+        shutil.copytree(os.path.join(repo, "examples"), self.root, symlinks=True,
+                        dirs_exist_ok=True)
+        self.home = os.path.join(self.root, "home")
+        self.documents = os.path.join(self.home, "Documents")
+        for folder in (self.documents, os.path.join(self.root, "tmp"),
+                       os.path.join(self.root, "runtime")):
+            os.makedirs(folder)
+        os.chmod(os.path.join(self.root, "runtime"), 0o700)
+        self.archive = os.path.join(self.documents, "TarvokZIP.zip")
+
+    def environment(self, language="en_US.UTF-8"):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("LC_", "QT_", "XDG_")) and key not in ("LANGUAGE", "LANG")}
+        env.update({
+            "WINEPREFIX": os.path.join(self.root, "prefix"),
+            "HOME": self.home,
+            "TMPDIR": os.path.join(self.root, "tmp"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "APPDATA": "C:\\users\\demo\\AppData\\Roaming",
+            "LANG": language,
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "ASAN_OPTIONS": "detect_leaks=0",
+        })
+        return env
+
+    def home_files(self):
+        found = set()
+        for folder, dirs, files in os.walk(self.home):
+            for name in dirs + files:
+                found.add(os.path.relpath(os.path.join(folder, name), self.home))
+        return found
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Program:
+    """The program running on the X display, found on the accessibility bus by its process."""
+
+    def __init__(self, binary, env, args=()):
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen([binary, *args], env=env, stdout=self.log,
+                                        stderr=subprocess.STDOUT)
+
+    def application(self):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            app = desktop.getChildAtIndex(i)
+            try:
+                if app is not None and app.get_process_id() == self.process.pid:
+                    app.clear_cache()
+                    return Node(app)
+            except Exception:  # an application that left the bus meanwhile
+                continue
+        return None
+
+    def windows(self):
+        app = self.application()
+        if app is None:
+            return []
+        return [w for w in app.children()
+                if w.acc.getState().contains(pyatspi.STATE_SHOWING)]
+
+    def window_with(self, **what):
+        """The shown window that holds a node like `what` (role, name, text)."""
+        for window in self.windows():
+            if window.find(**what) is not None:
+                return window
+        return None
+
+    def message_box(self, text):
+        """The shown message box whose text holds `text`."""
+        for window in self.windows():
+            if window.role == "alert" and any(
+                    node.role == "label" and text in node.name for node in window.descendants()):
+                return window
+        return None
+
+    def main_window(self):
+        return wait_for(lambda: self.window_with(role="push button", name="Start"),
+                        "the main dialog")
+
+    def x_window(self, node):
+        """The X window whose frame is where the accessible window is."""
+        x, y, w, h = node.extents
+        for wid in xdotool("search", "--onlyvisible", "--pid", self.process.pid).split():
+            geometry = xdotool("getwindowgeometry", "--shell", wid)
+            values = dict(line.split("=") for line in geometry.split())
+            if (int(values["X"]), int(values["Y"]), int(values["WIDTH"]),
+                    int(values["HEIGHT"])) == (x, y, w, h):
+                return wid
+        raise AssertionError("no X window at %s" % ((x, y, w, h),))
+
+    def key(self, window_node, *keys):
+        wid = self.x_window(window_node)
+        xdotool("windowfocus", "--sync", wid)
+        xdotool("key", "--clearmodifiers", *keys)
+
+    def ended(self, timeout=DEADLINE):
+        try:
+            return self.process.wait(timeout) is not None
+        except subprocess.TimeoutExpired:
+            return False
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        self.log.close()

@@ -1,0 +1,162 @@
+"""End-to-end tests: the built program on a real X server, driven through it and read from
+outside. Run by tests/e2e/run, which provides the X display and the session bus.
+
+Usage: test_program.py PROGRAM [TEST ...]
+"""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+import zipfile
+
+from desktop import Program, Scene, start_accessibility_bus, wait_for, xdotool
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BINARY = None
+
+
+class ProgramTest(unittest.TestCase):
+    language = "en_US.UTF-8"
+    arguments = ()
+
+    def setUp(self):
+        self.scene = Scene(REPO)
+        self.home_before = self.scene.home_files()
+        self.program = Program(BINARY, self.scene.environment(self.language), self.arguments)
+        self.main = self.program.main_window()
+        # The first count is done once the totals line is there.
+        wait_for(self.totals, "the totals of the first count")
+
+    def tearDown(self):
+        self.program.stop()
+        self.scene.remove()
+
+    def totals(self):
+        for node in self.main.descendants():
+            if node.role == "label" and (" files " in node.name or " Dateien " in node.name):
+                return node
+        return None
+
+    def row_field(self, label):
+        """The directory field of the row whose label reads `label`."""
+        nodes = self.main.children()[0].children()
+        for i, node in enumerate(nodes):
+            if node.role == "label" and node.name == label:
+                return nodes[i + 1]
+        self.fail("no row " + label)
+
+    def message_box(self, text):
+        return wait_for(lambda: self.program.message_box(text), "a message box with " + text)
+
+    def close_program(self):
+        self.program.key(self.main, "Escape")
+        self.assertTrue(self.program.ended(), "the program did not end")
+
+
+class MouseWheel(ProgramTest):
+    def test_every_notch_scrolls_by_the_same_step(self):
+        label = self.main.find(role="label", name="Config:")
+        top = label.extents[1]
+        xdotool("mousemove", *label.center())
+        moved = []
+        for notch in range(1, 4):
+            before = label.extents[1]
+            xdotool("click", 5)  # one notch down
+            wait_for(lambda: label.extents[1] != before, "notch %d to scroll" % notch)
+            moved.append(top - label.extents[1])
+        self.assertGreater(moved[0], 0)
+        self.assertEqual(moved, [moved[0], 2 * moved[0], 3 * moved[0]])
+
+
+class HeldF8(ProgramTest):
+    def test_only_the_release_unlocks_the_rows(self):
+        config = self.row_field("Config:")
+        self.assertFalse(config.enabled)
+        wid = self.program.x_window(self.main)
+        xdotool("windowfocus", "--sync", wid)
+        xdotool("keydown", "F8")
+        try:
+            # Held as a user holds it: the keyboard repeats it meanwhile. Nothing may change.
+            end = time.monotonic() + 2.5
+            while time.monotonic() < end:
+                self.assertFalse(config.enabled, "a held F8 unlocked the rows")
+        finally:
+            xdotool("keyup", "F8")
+        wait_for(lambda: config.enabled, "the release of F8 to unlock the rows")
+
+
+class Arguments(ProgramTest):
+    # Options that Qt would take for its own: another platform, mirrored layout, a style.
+    arguments = ("-platform", "offscreen", "-reverse", "-style", "fusion", "--anything")
+
+    def test_the_program_starts_as_without_them(self):
+        # On the X display (found there at all), laid out left to right.
+        start = self.main.find(role="push button", name="Start")
+        target = self.main.find(role="label", name="Target File:")
+        self.assertLess(target.extents[0], start.extents[0])
+        self.close_program()
+
+
+class NothingLeftBehind(ProgramTest):
+    def test_the_home_folder_gains_only_the_archive(self):
+        # A folder picker opened and cancelled, a run, its message answered.
+        field = self.row_field("Data directory:")
+        browse = field.children()[0]
+        xdotool("mousemove", *browse.center())
+        xdotool("click", 1)
+        picker = wait_for(lambda: [w for w in self.program.windows() if w.name != "TarvokZIP"],
+                          "the folder picker")[0]
+        self.program.key(picker, "Escape")
+        wait_for(lambda: not [w for w in self.program.windows() if w.name != "TarvokZIP"],
+                 "the picker to close")
+        self.program.key(self.main, "Return")  # Start
+        box = self.message_box("Finished!")
+        self.program.key(box, "Return")
+        self.close_program()
+        self.assertEqual(self.scene.home_files() - self.home_before,
+                         {"Documents/TarvokZIP.zip"})
+
+
+class StartToArchive(ProgramTest):
+    def test_start_packs_the_sources_and_the_report(self):
+        self.program.key(self.main, "Return")  # Start is the default button
+        box = self.message_box("Finished!")
+        self.program.key(box, "Return")
+        self.close_program()
+        with zipfile.ZipFile(self.scene.archive) as archive:
+            self.assertIsNone(archive.testzip())
+            names = archive.namelist()
+            report = archive.read("TarvokZIP.txt")
+        self.assertEqual(names[-1], "TarvokZIP.txt")
+        self.assertIn("D/Daten/Config/Setup.ini", names)
+        self.assertTrue(report.startswith(b"\xff\xfe"))
+        self.assertIn("\tD:\\Daten\\Config\\Setup.ini\r\n", report[2:].decode("utf-16-le"))
+        unzip = subprocess.run(["unzip", "-tq", self.scene.archive], capture_output=True)
+        self.assertEqual(unzip.returncode, 0, unzip.stdout)
+
+
+class GermanSession(ProgramTest):
+    language = "de_DE.UTF-8"
+
+    def test_message_boxes_speak_german(self):
+        self.assertIsNotNone(self.main.find(role="label", name="Ziel-Datei:"))
+        with open(self.scene.archive, "wb") as old:
+            old.write(b"an older archive")
+        self.program.key(self.main, "Return")  # Start: the target exists
+        box = self.message_box("existiert bereits")
+        buttons = sorted(n.name for n in box.descendants() if n.role == "push button")
+        self.assertEqual(buttons, ["Abbrechen", "OK"])
+        self.program.key(box, "Escape")
+        wait_for(lambda: self.program.message_box("existiert bereits") is None,
+                 "the question to close")
+        with open(self.scene.archive, "rb") as kept:
+            self.assertEqual(kept.read(), b"an older archive")
+        self.close_program()
+
+
+if __name__ == "__main__":
+    BINARY = os.path.abspath(sys.argv[1])
+    start_accessibility_bus()
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
