@@ -12,16 +12,21 @@ import tempfile
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 PROGRAM_NAME = "TarvokZIP"
 DEADLINE = 60  # seconds; a loaded two-core machine is slow, a fault is slower still
 
 
 def wait_for(condition, what, timeout=DEADLINE):
-    """Returns the first true value of condition(), polling until the deadline."""
+    """Returns the first true value of condition(), polling until the deadline. A window that
+    closes while it is being read counts as not there yet."""
     end = time.monotonic() + timeout
     while True:
-        value = condition()
+        try:
+            value = condition()
+        except GLib.Error:
+            value = None
         if value:
             return value
         if time.monotonic() > end:
