@@ -1,6 +1,6 @@
 #include "pack/ArchiveWriter.h"
 
-#include "platform/win/Paths.h"
+#include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
 
 #include <Poco/DateTime.h>
@@ -10,15 +10,10 @@
 #include <Poco/Zip/ZipException.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <ctime>
-#include <fcntl.h>
 #include <functional>
 #include <istream>
 #include <ostream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,13 +36,13 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 // reach the limit, which only an injected limit can make happen.
 class CheckedFileBuf : public std::streambuf {
 public:
-    CheckedFileBuf(int fd, std::uint64_t expectedSize, bool zip64,
+    CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
                    std::function<std::uint64_t()> written)
-        : m_fd(fd), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
+        : m_file(file), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
           m_failAfter(g_failReadAfter) {
         g_failReadAfter.reset();
     }
-    ~CheckedFileBuf() override { close(m_fd); }
+    ~CheckedFileBuf() override { win::CloseHandle(m_file); }
     CheckedFileBuf(const CheckedFileBuf&) = delete;
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
 
@@ -68,11 +63,8 @@ protected:
         if (m_failAfter) {
             want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *m_failAfter - m_read));
         }
-        ssize_t n = 0;
-        do {
-            n = read(m_fd, m_buffer, want);
-        } while (n < 0 && errno == EINTR);
-        if (n < 0) {
+        win::DWORD n = 0;
+        if (!win::ReadFile(m_file, m_buffer, static_cast<win::DWORD>(want), &n, nullptr)) {
             Fail();
         }
         if (n == 0) {
@@ -95,7 +87,7 @@ private:
         throw std::ios_base::failure("the file could not be read whole");
     }
 
-    int m_fd;
+    win::HANDLE m_file;
     std::uint64_t m_expected;
     bool m_zip64;
     std::function<std::uint64_t()> m_written;
@@ -105,45 +97,23 @@ private:
     char m_buffer[1 << 16];
 };
 
-Poco::DateTime EntryDateTime(std::time_t modified) {
+Poco::DateTime EntryDateTime(const win::FILETIME& modified) {
     std::tm t = ArchiveEntryTime(modified);
     return Poco::DateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }
 
-ArchiveWriter::FileId IdOf(const struct stat& st) {
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+ArchiveWriter::FileId IdOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
-// The host path of a file that a listing named: its folder is looked up without regard to
-// case, as every lookup is, but its name is taken as listed, so that a file that vanished is
-// never replaced by another one whose name differs only in case.
-std::optional<std::string> ListedHostPath(const std::wstring& filePath) {
-    std::size_t slash = filePath.find_last_of(L'\\');
-    if (slash == std::wstring::npos) {
-        return win::ToHostPath(filePath);
-    }
-    if (std::optional<std::string> exact = win::ToExactHostPath(filePath)) {
-        struct stat st {};
-        if (lstat(exact->c_str(), &st) == 0) {
-            return exact;
-        }
-    }
-    std::optional<std::string> folder = win::ToHostPath(filePath.substr(0, slash + 1));
-    if (!folder) {
-        return std::nullopt;
-    }
-    while (folder->size() > 1 && folder->back() == '/') {
-        folder->pop_back();
-    }
-    return (*folder == "/" ? std::string() : *folder) + "/" +
-           win::WideToUtf8(std::wstring_view(filePath).substr(slash + 1));
+std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
 
-// Opens a file to be stored. Non-blocking, so that a FIFO that took a file's place cannot stop
-// the run; reading a regular file is not affected by it.
-int OpenListedFile(const std::wstring& filePath) {
-    std::optional<std::string> host = ListedHostPath(filePath);
-    return host ? open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+win::HANDLE OpenToRead(const std::wstring& filePath) {
+    return win::CreateFileW(filePath.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
+                            win::OPEN_EXISTING, 0, nullptr);
 }
 
 // The archive file, written through a large buffer that can be positioned within itself: Poco
@@ -152,16 +122,18 @@ int OpenListedFile(const std::wstring& filePath) {
 // writes and seeks per entry.
 class ArchiveFileBuf : public std::streambuf {
 public:
-    explicit ArchiveFileBuf(int fd) : m_fd(fd), m_buffer(kBufferSize) { ResetWindow(0); }
+    explicit ArchiveFileBuf(win::HANDLE file) : m_file(file), m_buffer(kBufferSize) {
+        ResetWindow(0);
+    }
     ArchiveFileBuf(const ArchiveFileBuf&) = delete;
     ArchiveFileBuf& operator=(const ArchiveFileBuf&) = delete;
 
     // The file offset at which the next byte goes.
-    off_t Position() const { return m_base + static_cast<off_t>(pptr() - pbase()); }
+    win::LONGLONG Position() const { return m_base + static_cast<win::LONGLONG>(pptr() - pbase()); }
 
     // Drops everything from `end` on, in the buffer and in the file.
-    bool Truncate(off_t end) {
-        if (end >= m_base && end <= m_base + static_cast<off_t>(HighWater())) {
+    bool Truncate(win::LONGLONG end) {
+        if (end >= m_base && end <= m_base + static_cast<win::LONGLONG>(HighWater())) {
             m_highWater = static_cast<std::size_t>(end - m_base);
             setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
             pbump(static_cast<int>(m_highWater));
@@ -170,7 +142,8 @@ public:
         }
         if (m_fileSize > end) {
             m_fileSize = end;
-            return ftruncate(m_fd, end) == 0;
+            return win::SetFilePointerEx(m_file, {end}, nullptr, win::FILE_BEGIN) &&
+                   win::SetEndOfFile(m_file);
         }
         return true;
     }
@@ -191,21 +164,21 @@ protected:
 
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
                      std::ios_base::openmode) override {
-        off_t current = m_base + static_cast<off_t>(pptr() - pbase());
-        off_t end = std::max(m_fileSize, m_base + static_cast<off_t>(HighWater()));
-        off_t target = direction == std::ios_base::beg   ? offset
-                       : direction == std::ios_base::cur ? current + offset
-                                                         : end + offset;
+        win::LONGLONG current = m_base + static_cast<win::LONGLONG>(pptr() - pbase());
+        win::LONGLONG end = std::max(m_fileSize, m_base + static_cast<win::LONGLONG>(HighWater()));
+        win::LONGLONG target = direction == std::ios_base::beg   ? offset
+                               : direction == std::ios_base::cur ? current + offset
+                                                                 : end + offset;
         return target == current ? pos_type(current) : seekpos(pos_type(target), std::ios::out);
     }
 
     pos_type seekpos(pos_type position, std::ios_base::openmode) override {
-        auto target = static_cast<off_t>(position);
+        auto target = static_cast<win::LONGLONG>(position);
         if (target < 0) {
             return pos_type(off_type(-1));
         }
         m_highWater = HighWater();
-        if (target >= m_base && target <= m_base + static_cast<off_t>(m_highWater)) {
+        if (target >= m_base && target <= m_base + static_cast<win::LONGLONG>(m_highWater)) {
             setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
             pbump(static_cast<int>(target - m_base));
             return position;
@@ -224,7 +197,7 @@ private:
         return std::max(m_highWater, static_cast<std::size_t>(pptr() - pbase()));
     }
 
-    void ResetWindow(off_t base) {
+    void ResetWindow(win::LONGLONG base) {
         m_base = base;
         m_highWater = 0;
         setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
@@ -233,41 +206,34 @@ private:
     // Writes the buffer out; the window then starts where the put position was.
     bool Flush() {
         std::size_t length = HighWater();
-        std::size_t done = 0;
-        while (done < length) {
-            ssize_t n = pwrite(m_fd, m_buffer.data() + done, length - done,
-                               m_base + static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            done += static_cast<std::size_t>(n);
+        if (length > 0 && (!win::SetFilePointerEx(m_file, {m_base}, nullptr, win::FILE_BEGIN) ||
+                           !win::WriteFile(m_file, m_buffer.data(), static_cast<win::DWORD>(length),
+                                           nullptr, nullptr))) {
+            return false;
         }
-        m_fileSize = std::max(m_fileSize, m_base + static_cast<off_t>(length));
-        ResetWindow(m_base + static_cast<off_t>(pptr() - pbase()));
+        m_fileSize = std::max(m_fileSize, m_base + static_cast<win::LONGLONG>(length));
+        ResetWindow(m_base + static_cast<win::LONGLONG>(pptr() - pbase()));
         return true;
     }
 
-    int m_fd;
+    win::HANDLE m_file;
     std::vector<char> m_buffer;
-    off_t m_base = 0;            // file offset of the buffer's first byte
-    std::size_t m_highWater = 0; // bytes of the buffer that hold data, beyond the put position
-    off_t m_fileSize = 0;        // bytes written to the file so far
+    win::LONGLONG m_base = 0;     // file offset of the buffer's first byte
+    std::size_t m_highWater = 0;  // bytes of the buffer that hold data, beyond the put position
+    win::LONGLONG m_fileSize = 0; // bytes written to the file so far
 };
 
 } // namespace
 
 struct ArchiveWriter::State {
     ~State() {
-        if (fd >= 0) {
-            close(fd);
+        if (file != win::INVALID_HANDLE_VALUE) {
+            win::CloseHandle(file);
         }
     }
-    std::string targetPath; // host path of the target
-    std::string filePath;   // host path of the file being written
-    int fd = -1;
+    std::wstring targetPath;
+    std::wstring filePath; // the file being written, until it has the target's name
+    win::HANDLE file = win::INVALID_HANDLE_VALUE;
     std::unique_ptr<ArchiveFileBuf> buffer;
     std::unique_ptr<std::ostream> out;
     std::unique_ptr<Poco::Zip::Compress> compress;
@@ -296,39 +262,39 @@ bool ArchiveWriter::HasFailed() const {
 }
 
 bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
-    // A file-size limit must end in a failed write, not in the end of the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     m_p = std::make_unique<State>();
     m_p->zip64 = zip64;
     m_p->failed = true;
-    std::optional<std::string> host = win::ToHostPath(targetFile);
-    if (!host || host->empty() || host->back() == '/') {
+    std::size_t slash = targetFile.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == targetFile.size()) {
         return false;
     }
-    m_p->targetPath = *host;
-    std::size_t slash = host->find_last_of('/');
-    std::string folder = host->substr(0, slash + 1);
-    std::string name = host->substr(slash + 1);
-    // A new file that nobody else has: created exclusively, never through a link.
+    m_p->targetPath = targetFile;
+    // A hidden file of its own beside the target, that nobody else has: created exclusively,
+    // never through a link.
     static unsigned counter = 0;
-    for (int attempt = 0; attempt < 1000 && m_p->fd < 0; ++attempt) {
-        unsigned number = static_cast<unsigned>(getpid()) * 1000u + (counter++ % 1000u);
-        m_p->filePath = folder + "." + name + "." + std::to_string(number) + ".tmp";
-        m_p->fd =
-            open(m_p->filePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_p->fd < 0 && errno != EEXIST) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        unsigned number = win::GetCurrentProcessId() * 1000u + (counter++ % 1000u);
+        std::wstring candidate = targetFile.substr(0, slash + 1) + L"." +
+                                 targetFile.substr(slash + 1) + L"." + std::to_wstring(number) +
+                                 L".tmp";
+        m_p->file = win::CreateFileW(candidate.c_str(), win::GENERIC_WRITE, 0, nullptr,
+                                     win::CREATE_NEW, 0, nullptr);
+        if (m_p->file != win::INVALID_HANDLE_VALUE) {
+            m_p->filePath = candidate;
+            break;
+        }
+        if (win::GetLastError() != static_cast<win::DWORD>(win::ERROR_FILE_EXISTS)) {
             break;
         }
     }
-    struct stat st {};
-    if (m_p->fd < 0 || fstat(m_p->fd, &st) != 0) {
-        if (m_p->fd < 0) {
-            m_p->filePath.clear();
-        }
+    win::BY_HANDLE_FILE_INFORMATION info;
+    if (m_p->file == win::INVALID_HANDLE_VALUE ||
+        !win::GetFileInformationByHandle(m_p->file, &info)) {
         return false;
     }
-    m_p->archive = IdOf(st);
-    m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->fd);
+    m_p->archive = IdOf(info);
+    m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->file);
     m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
     try {
         m_p->compress = std::make_unique<Poco::Zip::Compress>(*m_p->out, true, zip64);
@@ -340,12 +306,14 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
 }
 
 std::optional<ArchiveWriter::FileId> ArchiveWriter::IdentifyFile(const std::wstring& filePath) {
-    std::optional<std::string> host = ListedHostPath(filePath);
-    struct stat st {};
-    if (!host || stat(host->c_str(), &st) != 0) {
+    win::HANDLE file = OpenToRead(filePath);
+    if (file == win::INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    return IdOf(st);
+    win::BY_HANDLE_FILE_INFORMATION info;
+    bool known = win::GetFileInformationByHandle(file, &info);
+    win::CloseHandle(file);
+    return known ? std::optional<FileId>(IdOf(info)) : std::nullopt;
 }
 
 void ArchiveWriter::KeepOut(FileId file) {
@@ -371,24 +339,24 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
-    int fd = OpenListedFile(filePath);
-    if (fd < 0) {
+    win::HANDLE file = OpenToRead(filePath);
+    if (file == win::INVALID_HANDLE_VALUE) {
         return Result::NotAdded;
     }
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || IdOf(st) == m_p->archive ||
-        std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(st)) != m_p->keptOut.end() ||
-        (!m_p->zip64 && !FitsWithoutZip64(static_cast<std::uint64_t>(st.st_size)))) {
-        close(fd);
+    win::BY_HANDLE_FILE_INFORMATION info;
+    if (!win::GetFileInformationByHandle(file, &info) || IdOf(info) == m_p->archive ||
+        std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(info)) != m_p->keptOut.end() ||
+        (!m_p->zip64 && !FitsWithoutZip64(SizeOf(info)))) {
+        win::CloseHandle(file);
         return Result::NotAdded;
     }
     std::ostream& out = *m_p->out;
     std::streampos start = out.tellp();
-    ArchiveFileBuf& file = *m_p->buffer;
-    CheckedFileBuf buffer(fd, static_cast<std::uint64_t>(st.st_size), m_p->zip64, [&file, &start] {
-        return static_cast<std::uint64_t>(file.Position() - static_cast<off_t>(start));
+    ArchiveFileBuf& archive = *m_p->buffer;
+    CheckedFileBuf buffer(file, SizeOf(info), m_p->zip64, [&archive, &start] {
+        return static_cast<std::uint64_t>(archive.Position() - static_cast<win::LONGLONG>(start));
     });
-    Poco::DateTime modified = EntryDateTime(st.st_mtime);
+    Poco::DateTime modified = EntryDateTime(info.ftLastWriteTime);
     try {
         Poco::Path entry(win::WideToUtf8(entryName), Poco::Path::PATH_WINDOWS);
         if (entry.depth() > 0) {
@@ -406,7 +374,7 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
             }
             // The entry was never completed: its bytes are cut off and the next entry is
             // written in its place (Poco finds the end of the file before each entry's data).
-            if (!m_p->buffer->Truncate(static_cast<off_t>(start))) {
+            if (!m_p->buffer->Truncate(static_cast<win::LONGLONG>(start))) {
                 throw;
             }
             out.seekp(start);
@@ -431,13 +399,13 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
         return Result::ArchiveFailed;
     }
     if (stored != nullptr) {
-        *stored = IdOf(st);
+        *stored = IdOf(info);
     }
     return Result::Added;
 }
 
 bool ArchiveWriter::Close() {
-    if (!m_p || m_p->fd < 0) {
+    if (!m_p || m_p->file == win::INVALID_HANDLE_VALUE) {
         return false;
     }
     try {
@@ -452,11 +420,14 @@ bool ArchiveWriter::Close() {
     m_p->compress.reset();
     m_p->out.reset();
     m_p->buffer.reset();
-    m_p->failed = close(m_p->fd) != 0 || m_p->failed;
-    m_p->fd = -1;
-    // rename() replaces the entry at the target, a link itself rather than its destination.
-    if (m_p->failed || rename(m_p->filePath.c_str(), m_p->targetPath.c_str()) != 0) {
-        Discard();
+    m_p->failed = !win::CloseHandle(m_p->file) || m_p->failed;
+    m_p->file = win::INVALID_HANDLE_VALUE;
+    // The move replaces the entry at the target, a link itself rather than its destination.
+    if (m_p->failed || !win::MoveFileExW(m_p->filePath.c_str(), m_p->targetPath.c_str(),
+                                         win::MOVEFILE_REPLACE_EXISTING)) {
+        m_p->failed = true;
+        win::DeleteFileW(m_p->filePath.c_str());
+        m_p->filePath.clear();
         return false;
     }
     m_p->filePath.clear();
@@ -470,15 +441,13 @@ void ArchiveWriter::Discard() {
     m_p->compress.reset();
     m_p->out.reset();
     m_p->buffer.reset();
-    if (m_p->fd >= 0) {
-        close(m_p->fd);
-        m_p->fd = -1;
-    }
-    // Exactly the file this run created, should anything have taken its name meanwhile.
-    struct stat st {};
-    if (!m_p->filePath.empty() && lstat(m_p->filePath.c_str(), &st) == 0 &&
-        IdOf(st) == m_p->archive) {
-        unlink(m_p->filePath.c_str());
+    if (m_p->file != win::INVALID_HANDLE_VALUE) {
+        // Exactly the file this run created, should another have taken its name meanwhile.
+        win::FILE_DISPOSITION_INFO remove{1};
+        win::SetFileInformationByHandle(m_p->file, win::FileDispositionInfo, &remove,
+                                        sizeof remove);
+        win::CloseHandle(m_p->file);
+        m_p->file = win::INVALID_HANDLE_VALUE;
     }
     m_p->filePath.clear();
     m_p->failed = true;
@@ -488,7 +457,7 @@ std::uint64_t DeflateBound(std::uint64_t bytes) {
     return bytes + (bytes >> 12) + (bytes >> 14) + (bytes >> 25) + 13;
 }
 
-std::tm ArchiveEntryTime(std::time_t modified) {
+std::tm ArchiveEntryTime(const win::FILETIME& modified) {
     auto at = [](int year, int month, int day, int hour, int minute, int second) {
         std::tm t{};
         t.tm_year = year - 1900, t.tm_mon = month - 1, t.tm_mday = day;
@@ -497,18 +466,19 @@ std::tm ArchiveEntryTime(std::time_t modified) {
     };
     const std::tm earliest = at(1980, 1, 1, 0, 0, 0);
     const std::tm latest = at(2107, 12, 31, 23, 59, 58);
-    std::tm local{};
-    if (localtime_r(&modified, &local) == nullptr) {
-        return modified > 0 ? latest : earliest; // beyond what the C library can name
+    win::FILETIME local;
+    win::SYSTEMTIME t;
+    if (!win::FileTimeToLocalFileTime(&modified, &local) ||
+        !win::FileTimeToSystemTime(&local, &t)) {
+        return latest; // beyond every calendar the system knows
     }
-    if (local.tm_year < earliest.tm_year) {
+    if (t.wYear < 1980) {
         return earliest;
     }
-    if (local.tm_year > latest.tm_year) {
+    if (t.wYear > 2107) {
         return latest;
     }
-    local.tm_sec = std::min(local.tm_sec, 59); // a leap second
-    return local;
+    return at(t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
 }
 
 std::wstring MakeEntryName(std::wstring path) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/win/WinTypes.h"
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -76,7 +78,7 @@ std::wstring MakeEntryName(std::wstring path);
 
 // The time stored for a file: its local modification time, kept within what an entry's DOS
 // time can hold (1980-01-01 00:00:00 to 2107-12-31 23:59:58).
-std::tm ArchiveEntryTime(std::time_t modified);
+std::tm ArchiveEntryTime(const win::FILETIME& modified);
 
 // The most that deflate can make of `bytes` bytes at the default memory level.
 std::uint64_t DeflateBound(std::uint64_t bytes);

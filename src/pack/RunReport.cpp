@@ -8,57 +8,39 @@
 #include "platform/win/System.h"
 #include "platform/win/Text.h"
 
-#include <cerrno>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 constexpr const wchar_t* kReportPrefix = L"TarvokZIP";
 constexpr win::DWORD kNameChars = 260;
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 } // namespace
 
 RunReport::~RunReport() {
-    Close();
+    Delete();
 }
 
 bool RunReport::Create() {
-    m_fd = win::CreateTemporaryFile(kReportPrefix, m_strPath, m_hostPath);
-    if (m_fd < 0) {
+    m_hFile = win::CreateTemporaryFile(kReportPrefix, m_strPath);
+    if (m_hFile == win::INVALID_HANDLE_VALUE) {
         return false;
     }
-    m_bFailed = !WriteAll(m_fd, std::string("\xFF\xFE", 2));
+    m_bFailed = !win::WriteFile(m_hFile, "\xFF\xFE", 2, nullptr, nullptr);
     return true;
 }
 
 std::optional<ArchiveWriter::FileId> RunReport::GetFileId() const {
-    struct stat st {};
-    if (m_fd < 0 || fstat(m_fd, &st) != 0) {
+    win::BY_HANDLE_FILE_INFORMATION info;
+    if (!IsOpen() || !win::GetFileInformationByHandle(m_hFile, &info)) {
         return std::nullopt;
     }
-    return ArchiveWriter::FileId{static_cast<std::uint64_t>(st.st_dev),
-                                 static_cast<std::uint64_t>(st.st_ino)};
+    return ArchiveWriter::FileId{info.dwVolumeSerialNumber,
+                                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
+                                     info.nFileIndexLow};
 }
 
 void RunReport::Write(const std::wstring& text) {
-    if (m_fd < 0) {
-        return;
+    if (!IsOpen() || m_bFailed) {
+        return; // nothing after a lost piece is written: the report stays a prefix
     }
     std::wstring lines;
     lines.reserve(text.size() + 8);
@@ -73,25 +55,16 @@ void RunReport::Write(const std::wstring& text) {
         bytes.push_back(static_cast<char>(unit & 0xFF));
         bytes.push_back(static_cast<char>(unit >> 8));
     }
-    if (!m_bFailed && !WriteAll(m_fd, bytes)) {
-        m_bFailed = true; // nothing after a lost piece is written: the report stays a prefix
-    }
-}
-
-bool RunReport::Close() {
-    if (m_fd >= 0) {
-        m_bFailed = close(m_fd) != 0 || m_bFailed;
-        m_fd = -1;
-    }
-    return !m_bFailed;
+    m_bFailed = !win::WriteFile(m_hFile, bytes.data(), static_cast<win::DWORD>(bytes.size()),
+                                nullptr, nullptr);
 }
 
 void RunReport::Delete() {
-    Close();
-    // By its host path, which names it even where its Windows path names nothing.
-    if (!m_hostPath.empty()) {
-        unlink(m_hostPath.c_str());
-        m_hostPath.clear();
+    if (IsOpen()) {
+        win::FILE_DISPOSITION_INFO remove{1};
+        win::SetFileInformationByHandle(m_hFile, win::FileDispositionInfo, &remove, sizeof remove);
+        win::CloseHandle(m_hFile);
+        m_hFile = win::INVALID_HANDLE_VALUE;
     }
 }
 
@@ -109,7 +82,9 @@ std::wstring ReportHead(const ZipJob& job, std::time_t now,
                         const std::optional<std::wstring>& computer,
                         const std::optional<std::wstring>& user) {
     std::tm local{};
-    localtime_r(&now, &local);
+    if (const std::tm* converted = std::localtime(&now)) { // the C runtime's, one thread
+        local = *converted;
+    }
     wchar_t date[64];
     std::wcsftime(date, sizeof date / sizeof date[0], L"%d.%m.%Y %H:%M:%S\n", &local);
     std::wstring head = date;

@@ -19,22 +19,22 @@ public:
 
     // Creates the temporary file; false when none can be made (the run goes on without it).
     bool Create();
-    bool IsOpen() const { return m_fd >= 0; }
+    bool IsOpen() const { return m_hFile != win::INVALID_HANDLE_VALUE; }
     // Appends text; every "\n" becomes CR LF. A failed write is remembered.
     void Write(const std::wstring& text);
-    // Closes the file; false when anything written to it was lost.
-    bool Close();
+    // Ends the writing; false when anything written was lost. The file stays open, so that
+    // Delete removes exactly it.
+    bool Finish() const { return IsOpen() && !m_bFailed; }
     // Deletes the file (after it was added to the archive).
     void Delete();
     const std::wstring& GetPath() const { return m_strPath; }
-    // The host file, so that the run never stores it as one of its sources.
+    // The file itself, so that the run never stores it as one of its sources.
     std::optional<ArchiveWriter::FileId> GetFileId() const;
 
 private:
-    int m_fd = -1;
+    win::HANDLE m_hFile = win::INVALID_HANDLE_VALUE;
     bool m_bFailed = false;
     std::wstring m_strPath;
-    std::string m_hostPath;
 };
 
 // Text as the report holds it: control characters and what is no Unicode character become

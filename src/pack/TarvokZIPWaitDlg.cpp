@@ -95,7 +95,7 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
 
     if (pReport != nullptr) {
         // A report that lost a piece is left out rather than stored as if it were whole.
-        if (report.Close() && !m_bArchiveFailed &&
+        if (report.Finish() && !m_bArchiveFailed &&
             archive.AddRunFile(kReportEntry, report.GetPath()) ==
                 ArchiveWriter::Result::ArchiveFailed) {
             m_bArchiveFailed = true;

@@ -1,6 +1,9 @@
 // The program's dialog templates and icon.
 
+#include "ui/Resources.h"
+
 #include "platform/afx/Resources.h"
+#include "res/StringTable.h"
 
 #include "Resource.h"
 
@@ -105,9 +108,7 @@ const IconResource kIcons[] = {{IDR_MAINFRAME, kIcon128}};
 
 } // namespace
 
-std::span<const DialogTemplate> afx::DialogResources() {
-    return kDialogs;
-}
-std::span<const IconResource> afx::IconResources() {
-    return kIcons;
+void InstallProgramResources() {
+    win::RegisterStringTable(ProgramStringTable());
+    afx::RegisterResources(kDialogs, kIcons);
 }

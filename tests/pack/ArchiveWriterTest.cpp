@@ -2,6 +2,7 @@
 
 #include "ArchiveCheck.h"
 #include "TestPrefix.h"
+#include "platform/win/FileApi.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,7 @@ TEST(EntryTime, StaysWithinWhatADosTimeHolds) {
              {"year 10000", 253402300800, latest},
              {"far future", std::numeric_limits<std::time_t>::max(), latest},
          }) {
-        std::tm t = ArchiveEntryTime(c.modified);
+        std::tm t = ArchiveEntryTime(win::FileTimeFromUnix(c.modified, 0));
         EXPECT_EQ((std::vector<int>{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
                                     t.tm_sec}),
                   c.stored)

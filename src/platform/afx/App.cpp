@@ -153,7 +153,7 @@ HICON LoadIconW(UINT id) {
     if (auto it = loaded.find(id); it != loaded.end()) {
         return reinterpret_cast<HICON>(&it->second);
     }
-    for (const IconResource& icon : IconResources()) {
+    for (const IconResource& icon : RegisteredIcons()) {
         if (icon.id == id) {
             QIcon& entry = loaded[id];
             entry = QIcon(QPixmap(icon.xpm));

@@ -68,11 +68,26 @@ UINT ColorKindOf(QWidget* widget) {
 } // namespace
 
 namespace {
+
 std::vector<const DialogTemplate*>& TestTemplates() {
     static std::vector<const DialogTemplate*> templates;
     return templates;
 }
+
+std::span<const DialogTemplate> g_dialogs;
+std::span<const IconResource> g_icons;
+
 } // namespace
+
+void RegisterResources(std::span<const DialogTemplate> dialogs,
+                       std::span<const IconResource> icons) {
+    g_dialogs = dialogs;
+    g_icons = icons;
+}
+
+std::span<const IconResource> RegisteredIcons() {
+    return g_icons;
+}
 
 void hooks::AddDialogTemplate(const DialogTemplate* dialogTemplate) {
     TestTemplates().push_back(dialogTemplate);
@@ -84,7 +99,7 @@ const DialogTemplate* FindDialogTemplate(UINT id) {
             return dialogTemplate;
         }
     }
-    for (const DialogTemplate& dialogTemplate : DialogResources()) {
+    for (const DialogTemplate& dialogTemplate : g_dialogs) {
         if (dialogTemplate.id == id) {
             return &dialogTemplate;
         }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The program's window resources: dialog templates in dialog units and icons. The program
-// defines the tables; the layer looks them up by number.
+// defines the tables and hands them to the layer at start-up; the layer looks them up by
+// number.
 
 #include "platform/afx/AfxTypes.h"
 
@@ -35,8 +36,10 @@ struct IconResource {
     const char* const* xpm; // the picture in XPM form
 };
 
-std::span<const DialogTemplate> DialogResources();
-std::span<const IconResource> IconResources();
+// The tables must outlive their use.
+void RegisterResources(std::span<const DialogTemplate> dialogs,
+                       std::span<const IconResource> icons);
+std::span<const IconResource> RegisteredIcons();
 
 // The program's template, or one a test added under that number.
 const DialogTemplate* FindDialogTemplate(UINT id);

@@ -1,7 +1,19 @@
 #include "platform/win/FileApi.h"
 
+#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
+#include "platform/win/Text.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,13 +23,336 @@ namespace {
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr long long kEpochDifference = 11644473600LL;
+constexpr long long kTicksPerSecond = 10000000LL;
+
+thread_local DWORD t_lastError = 0;
+
+BOOL Fail(DWORD error) {
+    t_lastError = error;
+    return 0;
+}
+
+DWORD ErrorOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    case EEXIST:
+        return static_cast<DWORD>(ERROR_FILE_EXISTS);
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return static_cast<DWORD>(ERROR_WRITE_FAULT);
+    default:
+        return static_cast<DWORD>(ERROR_ACCESS_DENIED);
+    }
+}
+
+// What a HANDLE of this layer points to.
+struct FileObject {
+    int fd = -1;
+    std::string hostPath;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool deleteOnClose = false;
+};
+
+FileObject* ObjectOf(HANDLE file) {
+    return file != nullptr && file != INVALID_HANDLE_VALUE ? static_cast<FileObject*>(file)
+                                                           : nullptr;
+}
+
+long long TicksOf(const FILETIME& time) {
+    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
+                                  time.dwLowDateTime);
+}
+
+FILETIME FileTimeOfTicks(unsigned long long ticks) {
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
+// The host path of a file that a listing named: the folders without regard to case, the
+// name as given.
+std::optional<std::string> ListedHostPath(const wchar_t* path) {
+    std::wstring_view windowsPath(path);
+    if (std::optional<std::string> exact = ToExactHostPath(windowsPath)) {
+        struct stat st {};
+        if (lstat(exact->c_str(), &st) == 0) {
+            return exact;
+        }
+    }
+    std::size_t slash = windowsPath.find_last_of(L'\\');
+    if (slash == std::wstring_view::npos) {
+        return ToHostPath(windowsPath);
+    }
+    std::optional<std::string> folder = ToHostPath(windowsPath.substr(0, slash + 1));
+    if (!folder) {
+        return std::nullopt;
+    }
+    while (folder->size() > 1 && folder->back() == '/') {
+        folder->pop_back();
+    }
+    return (*folder == "/" ? std::string() : *folder) + "/" +
+           WideToUtf8(windowsPath.substr(slash + 1));
+}
 
 } // namespace
 
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
-    auto ticks = static_cast<unsigned long long>((seconds + kEpochDifference) * 10000000LL +
-                                                 nanoseconds / 100);
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+    constexpr long long kFirst = -kEpochDifference;
+    constexpr long long kLast =
+        std::numeric_limits<long long>::max() / kTicksPerSecond - kEpochDifference - 1;
+    if (seconds < kFirst) {
+        return FileTimeOfTicks(0);
+    }
+    if (seconds > kLast) {
+        return FileTimeOfTicks(
+            static_cast<unsigned long long>(std::numeric_limits<long long>::max()));
+    }
+    return FileTimeOfTicks(static_cast<unsigned long long>(
+        (seconds + kEpochDifference) * kTicksPerSecond + nanoseconds / 100));
+}
+
+DWORD GetLastError() {
+    return t_lastError;
+}
+
+DWORD GetCurrentProcessId() {
+    return static_cast<DWORD>(getpid());
+}
+
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
+                   DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/) {
+    if (path == nullptr || *path == L'\0') {
+        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto object = std::make_unique<FileObject>();
+    if (creation == OPEN_EXISTING && access == GENERIC_READ) {
+        std::optional<std::string> host = ListedHostPath(path);
+        // Non-blocking, so that a FIFO that took a file's place cannot block the caller;
+        // reading a regular file is not affected by it.
+        object->fd = host ? open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+        if (host) {
+            object->hostPath = *host;
+        }
+    } else if (creation == CREATE_NEW && access == GENERIC_WRITE) {
+        std::wstring_view windowsPath(path);
+        std::size_t slash = windowsPath.find_last_of(L'\\');
+        std::optional<std::string> folder = slash == std::wstring_view::npos
+                                                ? std::nullopt
+                                                : ToHostPath(windowsPath.substr(0, slash + 1));
+        if (folder) {
+            while (folder->size() > 1 && folder->back() == '/') {
+                folder->pop_back();
+            }
+            return CreateNewHostFile((*folder == "/" ? std::string() : *folder) + "/" +
+                                         WideToUtf8(windowsPath.substr(slash + 1)),
+                                     0666);
+        }
+        errno = ENOENT;
+    } else {
+        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        return INVALID_HANDLE_VALUE;
+    }
+    if (object->fd < 0) {
+        Fail(ErrorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st {};
+    if (fstat(object->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(object->fd);
+        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        return INVALID_HANDLE_VALUE;
+    }
+    object->device = st.st_dev;
+    object->inode = st.st_ino;
+    return object.release();
+}
+
+HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode) {
+    // A file-size limit ends a write with an error, as a full disk does, not the process.
+    static std::once_flag ignoreSizeLimit;
+    std::call_once(ignoreSizeLimit, [] { std::signal(SIGXFSZ, SIG_IGN); });
+    auto object = std::make_unique<FileObject>();
+    object->hostPath = hostPath;
+    object->fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      static_cast<mode_t>(mode));
+    struct stat st {};
+    if (object->fd < 0 || fstat(object->fd, &st) != 0) {
+        Fail(ErrorOf(errno));
+        if (object->fd >= 0) {
+            close(object->fd);
+        }
+        return INVALID_HANDLE_VALUE;
+    }
+    object->device = st.st_dev;
+    object->inode = st.st_ino;
+    return object.release();
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* /*overlapped*/) {
+    FileObject* object = ObjectOf(file);
+    if (object == nullptr || read == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    ssize_t n = 0;
+    do {
+        n = ::read(object->fd, buffer, bytes);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        *read = 0;
+        return Fail(static_cast<DWORD>(ERROR_READ_FAULT));
+    }
+    *read = static_cast<DWORD>(n);
+    return 1;
+}
+
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, void* /*overlapped*/) {
+    FileObject* object = ObjectOf(file);
+    if (object == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    const char* data = static_cast<const char*>(buffer);
+    DWORD done = 0;
+    while (done < bytes) {
+        ssize_t n = write(object->fd, data + done, bytes - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (written != nullptr) {
+                *written = done;
+            }
+            return Fail(n < 0 ? ErrorOf(errno) : static_cast<DWORD>(ERROR_WRITE_FAULT));
+        }
+        done += static_cast<DWORD>(n);
+    }
+    if (written != nullptr) {
+        *written = done;
+    }
+    return 1;
+}
+
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position, DWORD method) {
+    FileObject* object = ObjectOf(file);
+    if (object == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    off_t at = lseek(object->fd, static_cast<off_t>(distance.QuadPart),
+                     method == FILE_CURRENT ? SEEK_CUR : SEEK_SET);
+    if (at < 0) {
+        return Fail(ErrorOf(errno));
+    }
+    if (position != nullptr) {
+        position->QuadPart = static_cast<LONGLONG>(at);
+    }
+    return 1;
+}
+
+BOOL SetEndOfFile(HANDLE file) {
+    FileObject* object = ObjectOf(file);
+    if (object == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    off_t at = lseek(object->fd, 0, SEEK_CUR);
+    return at >= 0 && ftruncate(object->fd, at) == 0 ? 1 : Fail(ErrorOf(errno));
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+    FileObject* object = ObjectOf(file);
+    struct stat st {};
+    if (object == nullptr || information == nullptr || fstat(object->fd, &st) != 0) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    auto size = static_cast<unsigned long long>(st.st_size);
+    auto device = static_cast<unsigned long long>(st.st_dev);
+    auto inode = static_cast<unsigned long long>(st.st_ino);
+    information->dwFileAttributes = FILE_ATTRIBUTE_ARCHIVE;
+    information->ftCreationTime = FileTimeFromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
+    information->ftLastAccessTime = FileTimeFromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
+    information->ftLastWriteTime = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(inode & 0xFFFFFFFFu);
+    return 1;
+}
+
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
+                                DWORD size) {
+    FileObject* object = ObjectOf(file);
+    if (object == nullptr || kind != FileDispositionInfo || information == nullptr ||
+        size < sizeof(FILE_DISPOSITION_INFO)) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    object->deleteOnClose = static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile != 0;
+    return 1;
+}
+
+BOOL CloseHandle(HANDLE file) {
+    std::unique_ptr<FileObject> object(ObjectOf(file));
+    if (object == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    bool closed = close(object->fd) == 0;
+    // Exactly the file of the handle: should another file have taken its name meanwhile, it
+    // stays.
+    struct stat st {};
+    if (object->deleteOnClose && lstat(object->hostPath.c_str(), &st) == 0 &&
+        st.st_dev == object->device && st.st_ino == object->inode) {
+        unlink(object->hostPath.c_str());
+    }
+    return closed ? 1 : Fail(static_cast<DWORD>(ERROR_WRITE_FAULT));
+}
+
+BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    std::optional<std::string> source = from != nullptr ? ListedHostPath(from) : std::nullopt;
+    std::optional<std::string> target = to != nullptr ? ToHostPath(to) : std::nullopt;
+    struct stat st {};
+    if (!source || !target) {
+        return Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(target->c_str(), &st) == 0) {
+        return Fail(static_cast<DWORD>(ERROR_FILE_EXISTS));
+    }
+    return rename(source->c_str(), target->c_str()) == 0 ? 1 : Fail(ErrorOf(errno));
+}
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
+    if (utc == nullptr || local == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    long long seconds = TicksOf(*utc) / kTicksPerSecond - kEpochDifference;
+    auto when = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    long offset = localtime_r(&when, &tm) != nullptr ? tm.tm_gmtoff : 0;
+    long long ticks = TicksOf(*utc) + static_cast<long long>(offset) * kTicksPerSecond;
+    *local = FileTimeOfTicks(static_cast<unsigned long long>(ticks < 0 ? 0 : ticks));
+    return 1;
+}
+
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system) {
+    if (time == nullptr || system == nullptr || TicksOf(*time) < 0) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    long long ticks = TicksOf(*time);
+    auto when = static_cast<std::time_t>(ticks / kTicksPerSecond - kEpochDifference);
+    std::tm tm{};
+    if (gmtime_r(&when, &tm) == nullptr || tm.tm_year + 1900 > 30827) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    system->wYear = static_cast<WORD>(tm.tm_year + 1900);
+    system->wMonth = static_cast<WORD>(tm.tm_mon + 1);
+    system->wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+    system->wDay = static_cast<WORD>(tm.tm_mday);
+    system->wHour = static_cast<WORD>(tm.tm_hour);
+    system->wMinute = static_cast<WORD>(tm.tm_min);
+    system->wSecond = static_cast<WORD>(std::min(tm.tm_sec, 59));
+    system->wMilliseconds = static_cast<WORD>((ticks / 10000) % 1000);
+    return 1;
 }
 
 BOOL PathIsDirectoryW(const wchar_t* path) {

@@ -22,7 +22,44 @@ BOOL DeleteFileW(const wchar_t* path);
 BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level,
                           WIN32_FILE_ATTRIBUTE_DATA* data);
 
-// A host time in seconds and nanoseconds as a FILETIME.
+// A host time in seconds and nanoseconds as a FILETIME; times beyond what a FILETIME holds are
+// its first or last value.
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds);
+
+// Files by handle. Only what the program does with them is supported:
+// - OPEN_EXISTING with GENERIC_READ opens a regular file to read it. The folders of the path
+//   are looked up without regard to case, the name as given (the program opens names that a
+//   listing returned, and a file that vanished is never replaced by one whose name differs in
+//   case). Anything else but a regular file is refused with ERROR_ACCESS_DENIED.
+// - CREATE_NEW with GENERIC_WRITE creates a new file, never an existing one and never through
+//   a link (ERROR_FILE_EXISTS). Writing past a file-size limit fails like a full disk.
+// Share modes, security attributes, flags and templates are not looked at.
+HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
+                   DWORD creation, DWORD flags, HANDLE templateFile);
+BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* overlapped);
+// Writes all of the bytes, or fails.
+BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, void* overlapped);
+BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position, DWORD method);
+BOOL SetEndOfFile(HANDLE file);
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+// FileDispositionInfo: the file is deleted when its handle is closed, whatever path names it
+// by then (none may, as for a temporary folder whose name no Windows path can carry).
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
+                                DWORD size);
+// False when data written through the handle may be lost.
+BOOL CloseHandle(HANDLE file);
+
+// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing entry at the new name is
+// replaced, a link itself rather than what it points to.
+BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags);
+
+BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
+// False for a time past what a SYSTEMTIME holds (the year 30827).
+BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
+
+DWORD GetCurrentProcessId();
+
+// The error of the last call of this thread that failed.
+DWORD GetLastError();
 
 } // namespace win

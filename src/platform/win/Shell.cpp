@@ -1,5 +1,7 @@
 #include "platform/win/Shell.h"
 
+#include "platform/win/FileApi.h"
+#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 
@@ -91,8 +93,7 @@ HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dw
     return CopyOut(path, MAX_PATH, pszPath) < path.size() + 1 ? S_OK : E_FAIL;
 }
 
-int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath,
-                        std::string& hostPath) {
+HANDLE CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath) {
     std::string folder;
     if (const char* tmp = std::getenv("TMP"); tmp != nullptr && *tmp != '\0') {
         std::string named = tmp;
@@ -111,17 +112,16 @@ int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath,
     for (int attempt = 0; attempt < 1000; ++attempt) {
         unsigned number = static_cast<unsigned>(getpid()) * 1000u + (counter++ % 1000u);
         std::string path = folder + "/" + WideToUtf8(prefix) + std::to_string(number);
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        HANDLE file = CreateNewHostFile(path, 0600);
+        if (file != INVALID_HANDLE_VALUE) {
             windowsPath = ToWindowsPath(path);
-            hostPath = path;
-            return fd;
+            return file;
         }
-        if (errno != EEXIST) {
-            return -1;
+        if (GetLastError() != static_cast<DWORD>(ERROR_FILE_EXISTS)) {
+            break;
         }
     }
-    return -1;
+    return INVALID_HANDLE_VALUE;
 }
 
 } // namespace win

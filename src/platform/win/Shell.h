@@ -23,9 +23,9 @@ HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, wch
 
 // Creates a new, empty file "<prefix><number>" in the folder that TMP names (a host or a Windows
 // path), else in the temporary folder. The file is created exclusively: never an existing file
-// and never through a link. Returns its open descriptor and sets its Windows and host paths
-// (the host path names it even where no Windows path can); -1 when no file could be made.
-int CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath,
-                        std::string& hostPath);
+// and never through a link. Returns its handle, open for writing, and sets its Windows path
+// (which names nothing where the folder's host name holds a backslash: the handle still deletes
+// it); INVALID_HANDLE_VALUE when no file could be made.
+HANDLE CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath);
 
 } // namespace win

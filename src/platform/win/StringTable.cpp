@@ -5,6 +5,16 @@
 
 namespace win {
 
+namespace {
+
+std::span<const StringResource> g_table;
+
+} // namespace
+
+void RegisterStringTable(std::span<const StringResource> table) {
+    g_table = table;
+}
+
 LANGID GetUserDefaultUILanguage() {
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
@@ -17,7 +27,7 @@ LANGID GetUserDefaultUILanguage() {
 }
 
 std::wstring LoadStringW(UINT id, LANGID language) {
-    for (const StringResource& entry : StringResources()) {
+    for (const StringResource& entry : g_table) {
         if (entry.id == id) {
             return language == LANG_GERMAN_GERMANY ? entry.german : entry.english;
         }

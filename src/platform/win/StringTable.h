@@ -16,8 +16,9 @@ struct StringResource {
     const wchar_t* english;
 };
 
-// The table itself belongs to the program's resources.
-std::span<const StringResource> StringResources();
+// The program hands its table to the loader at start-up, as a module's resources are found
+// through its handle; before that every text is empty. The table must outlive its use.
+void RegisterStringTable(std::span<const StringResource> table);
 
 // German (1031) when the first non-empty of LANGUAGE, LC_ALL, LC_MESSAGES and LANG begins
 // with "de", English (1033) otherwise.

@@ -1,4 +1,4 @@
-#include "platform/win/StringTable.h"
+#include "res/StringTable.h"
 
 #include "Resource.h"
 
@@ -34,6 +34,6 @@ const win::StringResource kStrings[] = {
 
 } // namespace
 
-std::span<const win::StringResource> win::StringResources() {
+std::span<const win::StringResource> ProgramStringTable() {
     return kStrings;
 }

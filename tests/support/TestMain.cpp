@@ -1,0 +1,12 @@
+// Test main of the suites without windows: the program's string table is installed first, as
+// the program does at start-up.
+
+#include "res/StringTable.h"
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    win::RegisterStringTable(ProgramStringTable());
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
