@@ -1,6 +1,7 @@
 # make demo:  build and open the program on the sample installation in examples/.
 # make run:   build and open the program on this user's own environment.
-# make test:  install what is missing, build with sanitizers, run every test.
+# make test:  install what is missing, check the layers' includes, build with sanitizers and
+#             warnings as errors, run every test.
 # make bench: build optimised and run the benchmarks.
 
 BUILD_TEST := build/test
@@ -13,7 +14,8 @@ deps:
 	bash scripts/install-deps
 
 test: deps
-	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF
+	python3 scripts/check-layers
+	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure
 

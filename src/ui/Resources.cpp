@@ -2,10 +2,9 @@
 
 #include "ui/Resources.h"
 
+#include "Resource.h"
 #include "platform/afx/Resources.h"
 #include "res/StringTable.h"
-
-#include "Resource.h"
 
 using namespace afx;
 

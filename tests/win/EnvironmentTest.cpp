@@ -3,8 +3,8 @@
 #include "platform/win/Format.h"
 #include "platform/win/Shell.h"
 #include "platform/win/StringTable.h"
-#include "res/StringTable.h"
 #include "platform/win/Text.h"
+#include "res/StringTable.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +86,8 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
     EXPECT_EQ(LoadStringW(IDS_SIZE, LANG_GERMAN_GERMANY), L"Größe");
     EXPECT_EQ(LoadStringW(IDS_NUMBER_OF_FILES, LANG_ENGLISH_US), L"Number of files:");
     EXPECT_EQ(LoadStringW(999, LANG_ENGLISH_US), L"");
-    EXPECT_EQ(ProgramStringTable().size(), 22u); // with 151 for an archive that could not be written
+    EXPECT_EQ(ProgramStringTable().size(),
+              22u); // with 151 for an archive that could not be written
 }
 
 TEST(FormatString, FormatsAsTheFrameworkDoes) {
