@@ -1,6 +1,5 @@
 #include "job/ZipJob.h"
 #include "platform/win/FileApi.h"
-#include "platform/win/Paths.h"
 
 #include <cstdint>
 

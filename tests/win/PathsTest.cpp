@@ -2,6 +2,7 @@
 
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
+#include "platform/win/HostFiles.h"
 #include "platform/win/Text.h"
 
 #include <gtest/gtest.h>

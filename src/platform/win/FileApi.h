@@ -62,4 +62,26 @@ DWORD GetCurrentProcessId();
 // The error of the last call of this thread that failed.
 DWORD GetLastError();
 
+// While one exists, GetFileAttributesExW keeps the folder of the last file it was asked about
+// open and asks about the next file of that folder through it, instead of walking the whole
+// path again. For a run of questions about the files of a walk; outside one nothing is kept, so no
+// later question can be answered from a folder that was replaced meanwhile. Scopes do not nest:
+// an inner one changes nothing.
+class FolderHandleScope {
+public:
+    FolderHandleScope();
+    ~FolderHandleScope();
+    FolderHandleScope(const FolderHandleScope&) = delete;
+    FolderHandleScope& operator=(const FolderHandleScope&) = delete;
+
+    struct Handle {
+        std::wstring folder; // Windows text up to and including the last backslash
+        int fd = -1;
+    };
+
+private:
+    Handle m_handle;
+    bool m_active = false;
+};
+
 } // namespace win

@@ -6,10 +6,16 @@
 #include "platform/win/WinTypes.h"
 
 #include <string>
+#include <string_view>
+#include <sys/stat.h>
 
 namespace win {
 
 // Creates a new file for writing, never an existing one and never through a link.
 HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
+
+// stat() of the file a Windows path names, following links. Tries the exact spelling first
+// and looks the components up without regard to case only when that fails.
+bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
 
 } // namespace win

@@ -1,5 +1,7 @@
 #include "platform/win/Paths.h"
 
+#include "platform/win/FileApi.h"
+#include "platform/win/HostFiles.h"
 #include "platform/win/Text.h"
 
 #include <array>

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace win {
 
@@ -35,31 +34,5 @@ std::optional<std::string> ToExactHostPath(std::wstring_view windowsPath);
 // The Windows path of a host path: the drive whose folder is the deepest prefix of the path,
 // compared after resolving links.
 std::wstring ToWindowsPath(const std::string& hostPath);
-
-// stat() of the file a Windows path names, following links. Tries the exact spelling first
-// and looks the components up without regard to case only when that fails.
-bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
-
-// While one exists, StatWindowsPath keeps the folder of the last file it was asked about open
-// and asks about the next file of that folder through it, instead of walking the whole path
-// again. For a run of questions about the files of a walk; outside one nothing is kept, so no
-// later question can be answered from a folder that was replaced meanwhile. Scopes do not nest:
-// an inner one changes nothing.
-class FolderHandleScope {
-public:
-    FolderHandleScope();
-    ~FolderHandleScope();
-    FolderHandleScope(const FolderHandleScope&) = delete;
-    FolderHandleScope& operator=(const FolderHandleScope&) = delete;
-
-    struct Handle {
-        std::wstring folder; // Windows text up to and including the last backslash
-        int fd = -1;
-    };
-
-private:
-    Handle m_handle;
-    bool m_active = false;
-};
 
 } // namespace win
