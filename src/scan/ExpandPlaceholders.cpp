@@ -1,15 +1,11 @@
 #include "job/DirectoryText.h"
+#include "job/Placeholders.h"
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
 
 #include <string_view>
 
 namespace {
-
-constexpr std::wstring_view kDataPlaceholder = L"%DATEN%";
-constexpr std::wstring_view kTarvokPlaceholder = L"%TARVOK%";
-constexpr std::wstring_view kAppDataPlaceholder = L"%APPDATA%";
-constexpr std::wstring_view kClassicAppDataPlaceholder = L"%APPDATA%\\TARVOK";
 
 bool BeginsWith(const std::wstring& text, std::wstring_view placeholder) {
     return text.size() >= placeholder.size() &&

@@ -1,5 +1,6 @@
 #include "ui/TarvokZIPDlg.h"
 
+#include "job/Placeholders.h"
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/afx/App.h"
 #include "platform/win/FileApi.h"
@@ -17,9 +18,6 @@ namespace {
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
 constexpr const wchar_t* kCounting = L"...";
 constexpr int kScrollMargin = 30; // pixels kept below the last row
-constexpr const wchar_t* kDataPlaceholder = L"%DATEN%";
-constexpr const wchar_t* kTarvokPlaceholder = L"%TARVOK%";
-constexpr const wchar_t* kAppDataPlaceholder = L"%APPDATA%";
 constexpr UINT kRowIdLast(UINT first) {
     return first + kRowBlockSize - 1;
 }
@@ -120,11 +118,34 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
     SetIcon(m_hIcon, 1);
     SetIcon(m_hIcon, 0);
-
     m_brHighlight.CreateSolidBrush(kHighlightColour);
     m_aLargeFlag.fill(0);
     m_aEmptyFlag.fill(0);
 
+    FillForm();
+    const int rowStep = LeaveOutHiddenHeaderRows();
+    // The form shows while the rows are built and counted.
+    ShowWindow(SW_SHOW);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    BuildRows(rowStep);
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    ComputeScrollRange();
+    UpdateScrollBar();
+    if (m_pJob->m_bClassic) {
+        if (CButton* classic = Button(IDC_CLASSIC)) {
+            classic->SetCheck(BST_CHECKED);
+        }
+        OnClassic();
+    }
+    CountAllRows();
+
+    m_ctrlToolTip.Activate(1);
+    m_bInitialised = true;
+    return 1;
+}
+
+// The texts of the form and the job's target and directories.
+void CTarvokZIPDlg::FillForm() {
     const std::pair<UINT, UINT> texts[] = {
         {IDC_START, IDS_START},
         {IDCANCEL, IDS_CANCEL},
@@ -141,7 +162,6 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
     for (const auto& [control, string] : texts) {
         SetItemText(control, win::LoadStringW(string));
     }
-
     SetItemText(IDC_TARGET_FILE, m_pJob->m_strTargetFile);
     if (CMFCEditBrowseCtrl* target = BrowseField(IDC_TARGET_FILE)) {
         target->EnableFileBrowseButton(L"zip", L"zip files|*.zip||");
@@ -152,8 +172,11 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
     if (CButton* selectAll = Button(IDC_SELECT_ALL)) {
         selectAll->SetCheck(BST_CHECKED);
     }
+}
 
-    // Header rows that the job leaves out are hidden and the table moves up in their place.
+// Header rows that the job leaves out are hidden and the table moves up in their place.
+// Returns the distance from one row to the next.
+int CTarvokZIPDlg::LeaveOutHiddenHeaderRows() {
     int hiddenRows = 0;
     auto hide = [this](std::initializer_list<UINT> ids) {
         for (UINT id : ids) {
@@ -184,11 +207,11 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
             GetDlgItem(id)->MoveWindow(rect, 1);
         }
     }
+    return rowStep;
+}
 
-    // The form shows while the rows are built and counted.
-    ShowWindow(SW_SHOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-
+// One row per source, filled from it; row 1 is the template's own, the others are made.
+void CTarvokZIPDlg::BuildRows(int rowStep) {
     m_ctrlToolTip.Create(this, 0);
     int contentBottom = ClientRectOf(IDC_ROW_PATH).bottom;
     for (int i = 0; i < SourceCount(); ++i) {
@@ -208,25 +231,11 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
             check->SetCheck(source.m_bSelected ? BST_CHECKED : BST_UNCHECKED);
         }
     }
-
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     m_nContentBottom = contentBottom;
-    ComputeScrollRange();
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-    info.nMin = 0;
-    info.nMax = m_nScrollMax;
-    info.nPage = static_cast<UINT>(m_nScrollPage);
-    info.nPos = 0;
-    SetScrollInfo(SB_VERT, &info, 1);
+}
 
-    if (m_pJob->m_bClassic) {
-        if (CButton* classic = Button(IDC_CLASSIC)) {
-            classic->SetCheck(BST_CHECKED);
-        }
-        OnClassic();
-    }
-
+// The first count: each row shows its result as soon as it has it.
+void CTarvokZIPDlg::CountAllRows() {
     for (int i = 0; i < SourceCount(); ++i) {
         m_pJob->CountSource(i);
         ShowRowResult(i);
@@ -236,10 +245,6 @@ BOOL CTarvokZIPDlg::OnInitDialog() {
         RepaintItem(Row(IDC_ROW_PATH, i));
     }
     UpdateTotals();
-
-    m_ctrlToolTip.Activate(1);
-    m_bInitialised = true;
-    return 1;
 }
 
 void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
@@ -471,10 +476,11 @@ void CTarvokZIPDlg::OnKillFocusRowField(UINT nID) {
     UpdateTotals();
 }
 
-void CTarvokZIPDlg::OnChangeDirectory(UINT nID, std::wstring& field, const wchar_t* placeholder) {
+void CTarvokZIPDlg::OnChangeDirectory(UINT nID, std::wstring& field,
+                                      std::wstring_view placeholder) {
     RepaintItem(nID);
     field = GetItemText(nID);
-    RecountRows(placeholder);
+    RecountRows(std::wstring(placeholder));
 }
 
 void CTarvokZIPDlg::OnChangeDataDir() {
@@ -519,12 +525,7 @@ void CTarvokZIPDlg::RecountRows(std::wstring placeholder) {
         SetRowFlags(i);
         SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
         RepaintItem(Row(IDC_ROW_SIZE, i));
-        std::wstring directory = m_pJob->ExpandPlaceholders(source.m_strPath);
-        if (!win::PathIsDirectoryW(directory.c_str()) || source.m_nFileCount == 0) {
-            EnableRowBrowsing(i, true);
-        } else if (!source.m_bCustom) {
-            EnableRowBrowsing(i, false);
-        }
+        EnableRowBrowsing(i, IsPathEditable(i));
         RepaintItem(Row(IDC_ROW_PATH, i));
         RegisterCountToolTip(i);
     }
@@ -661,6 +662,10 @@ void CTarvokZIPDlg::OnSize(UINT nType, int cx, int cy) {
                        SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
         m_nScrollPos = limit;
     }
+    UpdateScrollBar();
+}
+
+void CTarvokZIPDlg::UpdateScrollBar() {
     SCROLLINFO info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
     info.nMin = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The main window: the target archive and the suite's directories above, one row per source
 // below, each row counted live. Works on the job in place.
@@ -50,6 +51,12 @@ protected:
 
 private:
     int SourceCount() const;
+    // The steps of OnInitDialog.
+    void FillForm();
+    int LeaveOutHiddenHeaderRows();
+    void BuildRows(int rowStep);
+    void CountAllRows();
+
     void RecountRows(std::wstring placeholder);
     // Counts one row with "..." and the wait cursor meanwhile, then shows its flags and size.
     void RecountRow(int i);
@@ -61,8 +68,10 @@ private:
     void RegisterCountToolTip(int i);
     void EnableRowBrowsing(int i, bool enable);
     void UnlockAllRows();
-    void OnChangeDirectory(afx::UINT nID, std::wstring& field, const wchar_t* placeholder);
+    void OnChangeDirectory(afx::UINT nID, std::wstring& field, std::wstring_view placeholder);
     void ComputeScrollRange();
+    // The scroll bar shows the range, the page and the position.
+    void UpdateScrollBar();
     void ScrollContentBy(int d);
     // The move of one step down or up, cut at the end of the range; none at that end.
     std::optional<int> ScrollStep(bool down, int step) const;

@@ -11,6 +11,9 @@
 
 namespace win {
 
+// $HOME, else the user's home folder from the user database.
+std::string HostHomeFolder();
+
 // Creates a new file for writing, never an existing one and never through a link.
 HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
 

@@ -18,17 +18,9 @@ namespace win {
 
 namespace {
 
-std::string Home() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-        return home;
-    }
-    const passwd* pw = getpwuid(geteuid());
-    return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "/";
-}
-
 // XDG_DOCUMENTS_DIR="$HOME/Documents" from the user-dirs file, with $HOME expanded.
 std::string DocumentsFolder() {
-    std::string home = Home();
+    std::string home = HostHomeFolder();
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     std::string config =
         configHome != nullptr && *configHome != '\0' ? std::string(configHome) : home + "/.config";

@@ -1,0 +1,12 @@
+#pragma once
+
+// The placeholders that a source's directory pattern may begin with, in upper case, as
+// patterns are compared after upper-casing.
+
+#include <string_view>
+
+inline constexpr std::wstring_view kDataPlaceholder = L"%DATEN%";
+inline constexpr std::wstring_view kTarvokPlaceholder = L"%TARVOK%";
+inline constexpr std::wstring_view kAppDataPlaceholder = L"%APPDATA%";
+// In the Classic version the suite keeps its application data one folder further down.
+inline constexpr std::wstring_view kClassicAppDataPlaceholder = L"%APPDATA%\\TARVOK";
