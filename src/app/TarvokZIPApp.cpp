@@ -3,6 +3,8 @@
 #include "job/ZipJob.h"
 #include "ui/TarvokZIPDlg.h"
 
+#include <memory>
+
 using namespace afx;
 
 namespace {
@@ -20,7 +22,7 @@ BOOL CTarvokZIPApp::InitInstance() {
     InitCommonControlsEx(&init);
     CWinApp::InitInstance();
     AfxEnableControlContainer();
-    auto* shellManager = new CShellManager;
+    auto shellManager = std::make_unique<CShellManager>();
     CMFCVisualManager::SetDefaultManager(CMFCVisualManagerWindows::RuntimeClass());
 
     ZipJob job; // filled with the default job as it is made
@@ -28,6 +30,5 @@ BOOL CTarvokZIPApp::InitInstance() {
         CTarvokZIPDlg dialog(&job);
         dialog.DoModal();
     }
-    delete shellManager;
     return 0;
 }

@@ -316,23 +316,20 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
     window->setWindowFlags(flags);
 
-    auto* font = new QFont(kDialogFontFamily);
-    font->setPointSize(dialogTemplate->pointSize);
-    m_font.m_pFont = font;
-    window->setFont(*font);
-    QFontMetrics metrics(*font);
+    m_font.m_pFont = std::make_unique<QFont>(kDialogFontFamily);
+    m_font.m_pFont->setPointSize(dialogTemplate->pointSize);
+    window->setFont(*m_font.m_pFont);
+    QFontMetrics metrics(*m_font.m_pFont);
     int average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     m_nBaseX = (average / 26 + 1) / 2;
     m_nBaseY = metrics.height();
 
     m_pClient = new QWidget(window);
     m_pClient->setObjectName("afxClient");
-    auto* hub = new EventHub(this, false);
-    hub->setParent(window);
-    m_pEventHub = hub;
-    auto* inputHub = new EventHub(this, true);
-    inputHub->setParent(window);
-    m_pInputHub = inputHub;
+    m_pEventHub = new EventHub(this, false);
+    m_pEventHub->setParent(window);
+    m_pInputHub = new EventHub(this, true);
+    m_pInputHub->setParent(window);
     if ((dialogTemplate->style & WS_VSCROLL) != 0) {
         m_pScrollBar = new QScrollBar(Qt::Vertical, window);
         m_pScrollBar->setEnabled(false);
@@ -414,7 +411,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
         }
     }
     LayoutFrame();
-    qApp->installEventFilter(inputHub);
+    qApp->installEventFilter(m_pInputHub);
     return true;
 }
 
@@ -433,7 +430,7 @@ void CDialogEx::LayoutFrame() {
 void CDialogEx::RegisterControl(CWnd* control) {
     m_controls[control->GetDlgCtrlID()] = control;
     if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pEventHub != nullptr) {
-        widget->installEventFilter(static_cast<EventHub*>(m_pEventHub));
+        widget->installEventFilter(m_pEventHub);
     }
 }
 
@@ -496,7 +493,7 @@ BOOL CDialogEx::DestroyWindow() {
         return 0;
     }
     if (m_pInputHub != nullptr) {
-        qApp->removeEventFilter(static_cast<EventHub*>(m_pInputHub));
+        qApp->removeEventFilter(m_pInputHub);
     }
     m_templateControls.clear();
     m_controls.clear();
@@ -508,8 +505,7 @@ BOOL CDialogEx::DestroyWindow() {
     m_pInputHub = nullptr;
     window->hide();
     delete window; // the hub and every created control widget go with it
-    delete static_cast<QFont*>(m_font.m_pFont);
-    m_font.m_pFont = nullptr;
+    m_font.m_pFont.reset();
     return 1;
 }
 

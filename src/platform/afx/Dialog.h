@@ -15,6 +15,8 @@ class QScrollBar;
 
 namespace afx {
 
+class EventHub;
+
 struct MessageMapEntry {
     UINT message; // WM_COMMAND for notifications, else the window message
     UINT code;    // the notification of WM_COMMAND
@@ -101,8 +103,8 @@ private:
     bool m_bEnded = false;
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;
-    void* m_pEventHub = nullptr;
-    void* m_pInputHub = nullptr;
+    EventHub* m_pEventHub = nullptr; // both owned by the window
+    EventHub* m_pInputHub = nullptr;
 };
 
 // Message map entries, named after the notifications and messages they bind.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFont>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,9 @@
 #include <QWidget>
 
 namespace afx {
+
+CFont::CFont() = default;
+CFont::~CFont() = default;
 
 struct HBRUSH__ {
     COLORREF color;
@@ -265,7 +269,7 @@ CFont* CWnd::GetFont() const {
 
 void CWnd::SetFont(CFont* font, BOOL /*redraw*/) {
     if (GetWidget() != nullptr && font != nullptr && font->m_pFont != nullptr) {
-        GetWidget()->setFont(*static_cast<QFont*>(font->m_pFont));
+        GetWidget()->setFont(*font->m_pFont);
     }
 }
 
@@ -382,7 +386,7 @@ void CMFCEditBrowseCtrl::UpdateButton() {
     if (edit == nullptr) {
         return;
     }
-    auto* action = static_cast<QAction*>(m_pAction);
+    QAction* action = m_pAction;
     if (m_mode == Mode::None) {
         delete action;
         m_pAction = nullptr;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class QAction;
+class QFont;
 class QWidget;
 
 namespace afx {
@@ -76,7 +78,12 @@ private:
 
 class CFont {
 public:
-    void* m_pFont = nullptr; // the dialog's QFont
+    CFont();
+    ~CFont();
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+
+    std::unique_ptr<QFont> m_pFont; // the dialog's font
 };
 
 class CStatic : public CWnd {
@@ -117,7 +124,7 @@ private:
     enum class Mode { None, File, Folder } m_mode = Mode::None;
     std::wstring m_strFilter;
     std::wstring m_strDefaultExtension;
-    void* m_pAction = nullptr;
+    QAction* m_pAction = nullptr; // the browse button, owned by the edit
 };
 
 class CProgressCtrl : public CWnd {
