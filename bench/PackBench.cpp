@@ -4,6 +4,7 @@
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
 #include "pack/TarvokZIPWaitDlg.h"
+#include "ui/Resources.h"
 
 #include <QApplication>
 
@@ -85,6 +86,7 @@ void PackWithTarvok(ZipJob& job) {
 } // namespace
 
 int main() {
+    InstallProgramResources(); // the progress dialog's template and texts, as the program does
     bench::ScratchDir scratch("tarvok-pack-bench");
     fs::path tree = scratch.Path() / "data";
     Generate(tree);
