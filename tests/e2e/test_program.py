@@ -140,8 +140,20 @@ class StartToArchive(ProgramTest):
 class GermanSession(ProgramTest):
     language = "de_DE.UTF-8"
 
-    def test_message_boxes_speak_german(self):
+    def test_message_boxes_and_pickers_speak_german(self):
         self.assertIsNotNone(self.main.find(role="label", name="Ziel-Datei:"))
+        browse = self.row_field("Daten-Verzeichnis:").children()[0]
+        xdotool("mousemove", *browse.center())
+        xdotool("click", 1)
+        picker = wait_for(lambda: [w for w in self.program.windows() if w.name != "TarvokZIP"],
+                          "the folder picker")[0]
+        buttons = wait_for(lambda: {n.name for n in picker.descendants()
+                                    if n.role == "push button"} & {"Abbrechen", "Cancel"},
+                           "the picker's buttons")
+        self.assertEqual(buttons, {"Abbrechen"})
+        self.program.key(picker, "Escape")
+        wait_for(lambda: not [w for w in self.program.windows() if w.name != "TarvokZIP"],
+                 "the picker to close")
         with open(self.scene.archive, "wb") as old:
             old.write(b"an older archive")
         self.program.key(self.main, "Return")  # Start: the target exists
