@@ -27,13 +27,17 @@ std::wstring TypeKey(const std::wstring& name) {
 void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
              std::vector<std::wstring>& result, CWalkedFolders& walked) {
     const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
-    if (!walked.Enter(folder)) {
-        return; // reached before through another link, or a kernel file system
-    }
     std::unordered_map<std::wstring, int> taken; // per type key, in this directory only
 
+    // The folder is known once a listing has opened it: reached before through another link,
+    // or on a kernel file system, it is left as if it were empty.
     CFileFind find;
-    if (find.FindFile(folder + mask)) {
+    bool found = find.FindFile(folder + mask);
+    bool entered = find.IsFolderOpened();
+    if (entered && !walked.Enter(find)) {
+        return;
+    }
+    if (found) {
         bool more = false;
         do {
             more = find.FindNextFile();
@@ -53,6 +57,9 @@ void Collect(const std::wstring& directory, const std::wstring& mask, int limit,
     }
 
     if (find.FindFile(folder + std::wstring(kAllEntries))) {
+        if (!entered && !walked.Enter(find)) {
+            return;
+        }
         bool more = false;
         do {
             more = find.FindNextFile();

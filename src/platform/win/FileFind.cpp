@@ -120,6 +120,13 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
     if (dir == nullptr) {
         return false;
     }
+    // Which folder this is, for a walk that must enter each folder once.
+    if (struct stat folderStat{}; fstat(dirfd(dir), &folderStat) == 0) {
+        m_bOpened = true;
+        m_folderDevice = static_cast<std::uint64_t>(folderStat.st_dev);
+        m_folderInode = static_cast<std::uint64_t>(folderStat.st_ino);
+        m_folderHostPath = *folder;
+    }
     bool driveRoot = m_strRoot.size() == 3 && m_strRoot[1] == L':';
     bool everything = MatchesEverything(namePattern);
     Ancestors ancestors(*folder);
@@ -212,6 +219,8 @@ std::wstring CFileFind::GetFilePath() const {
 }
 
 void CFileFind::Close() {
+    m_bOpened = false;
+    m_folderHostPath.clear();
     m_strRoot.clear();
     m_entries.clear();
     m_nCurrent = 0;
@@ -274,20 +283,14 @@ bool CWalkedFolders::IsKernelFileSystem(std::uint64_t device, const std::string&
     return m_kernelDevices.contains(device) || (!m_bMountsKnown && HasKernelMagic(hostPath));
 }
 
-BOOL CWalkedFolders::Enter(const std::wstring& folder) {
-    struct stat st {};
-    std::optional<std::string> host = ToExactHostPath(folder);
-    if (!host || stat(host->c_str(), &st) != 0) {
-        host = ToHostPath(folder);
-        if (!host || stat(host->c_str(), &st) != 0) {
-            return true;
-        }
+BOOL CWalkedFolders::Enter(const CFileFind& find) {
+    if (!find.m_bOpened) {
+        return true;
     }
-    auto device = static_cast<std::uint64_t>(st.st_dev);
-    if (!m_entered.insert({device, static_cast<std::uint64_t>(st.st_ino)}).second) {
+    if (!m_entered.insert({find.m_folderDevice, find.m_folderInode}).second) {
         return false;
     }
-    return !IsKernelFileSystem(device, *host);
+    return !IsKernelFileSystem(find.m_folderDevice, find.m_folderHostPath);
 }
 
 } // namespace win

@@ -29,6 +29,9 @@ public:
     // Moves to the next entry; true while yet another one follows it.
     BOOL FindNextFile();
 
+    // Whether the listed folder could be opened; only then does a walk know which it is.
+    BOOL IsFolderOpened() const { return m_bOpened; }
+
     BOOL IsDots() const;
     BOOL MatchesMask(DWORD mask) const;
     std::wstring GetFileName() const;
@@ -36,6 +39,8 @@ public:
     void Close();
 
 private:
+    friend class CWalkedFolders;
+
     struct Entry {
         std::wstring name;
         DWORD attributes;
@@ -44,6 +49,10 @@ private:
     std::wstring m_strRoot; // the directory, full, with one trailing backslash
     std::vector<Entry> m_entries;
     std::size_t m_nCurrent = 0; // one past the current entry; 0 before the first
+    bool m_bOpened = false;
+    std::uint64_t m_folderDevice = 0;
+    std::uint64_t m_folderInode = 0;
+    std::string m_folderHostPath;
 };
 
 // The folders that one walk has entered. A walk that follows links to folders could reach one
@@ -52,9 +61,10 @@ private:
 // can be endless. Enter() lets a walk into each host folder once and into none of those.
 class CWalkedFolders {
 public:
-    // False when the walk entered the folder before or it lies on a kernel file system. A
-    // folder that cannot be found is let in: listing it finds nothing.
-    BOOL Enter(const std::wstring& folder);
+    // False when the walk entered the folder that `find` has just listed before, or when that
+    // folder lies on a kernel file system. A folder that could not be opened is let in:
+    // listing it finds nothing.
+    BOOL Enter(const CFileFind& find);
 
 private:
     bool IsKernelFileSystem(std::uint64_t device, const std::string& hostPath);
