@@ -107,6 +107,16 @@ ArchiveWriter::FileId IdOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
             (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+} // namespace
+
+std::optional<ArchiveWriter::FileId> ArchiveWriter::FileId::Of(win::HANDLE file) {
+    win::BY_HANDLE_FILE_INFORMATION info;
+    return win::GetFileInformationByHandle(file, &info) ? std::optional<FileId>(IdOf(info))
+                                                        : std::nullopt;
+}
+
+namespace {
+
 std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
     return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
 }
@@ -310,10 +320,9 @@ std::optional<ArchiveWriter::FileId> ArchiveWriter::IdentifyFile(const std::wstr
     if (file == win::INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
-    win::BY_HANDLE_FILE_INFORMATION info;
-    bool known = win::GetFileInformationByHandle(file, &info);
+    std::optional<FileId> id = FileId::Of(file);
     win::CloseHandle(file);
-    return known ? std::optional<FileId>(IdOf(info)) : std::nullopt;
+    return id;
 }
 
 void ArchiveWriter::KeepOut(FileId file) {
@@ -322,20 +331,19 @@ void ArchiveWriter::KeepOut(FileId file) {
     }
 }
 
-ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName,
-                                                const std::wstring& filePath) {
-    if (!m_p) {
-        return Result::ArchiveFailed;
-    }
-    std::vector<FileId> keptOut = std::move(m_p->keptOut);
-    m_p->keptOut.clear();
-    Result result = AddFile(entryName, filePath);
-    m_p->keptOut = std::move(keptOut);
-    return result;
-}
-
 ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
                                              const std::wstring& filePath, FileId* stored) {
+    return Store(entryName, filePath, stored, false);
+}
+
+ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName,
+                                                const std::wstring& filePath) {
+    return Store(entryName, filePath, nullptr, true);
+}
+
+ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
+                                           const std::wstring& filePath, FileId* stored,
+                                           bool runFile) {
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
@@ -345,7 +353,8 @@ ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
     }
     win::BY_HANDLE_FILE_INFORMATION info;
     if (!win::GetFileInformationByHandle(file, &info) || IdOf(info) == m_p->archive ||
-        std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(info)) != m_p->keptOut.end() ||
+        (!runFile &&
+         std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(info)) != m_p->keptOut.end()) ||
         (!m_p->zip64 && !FitsWithoutZip64(SizeOf(info)))) {
         win::CloseHandle(file);
         return Result::NotAdded;

@@ -25,6 +25,9 @@ public:
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
         bool operator==(const FileId&) const = default;
+
+        // The file that an open handle reads or writes.
+        static std::optional<FileId> Of(win::HANDLE file);
     };
 
     ArchiveWriter();
@@ -67,6 +70,9 @@ public:
     static void LimitEntriesForTests(std::optional<std::uint64_t> bytes);
 
 private:
+    Result Store(const std::wstring& entryName, const std::wstring& filePath, FileId* stored,
+                 bool runFile);
+
     struct State;
     std::unique_ptr<State> m_p;
 };

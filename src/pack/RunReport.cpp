@@ -29,13 +29,7 @@ bool RunReport::Create() {
 }
 
 std::optional<ArchiveWriter::FileId> RunReport::GetFileId() const {
-    win::BY_HANDLE_FILE_INFORMATION info;
-    if (!IsOpen() || !win::GetFileInformationByHandle(m_hFile, &info)) {
-        return std::nullopt;
-    }
-    return ArchiveWriter::FileId{info.dwVolumeSerialNumber,
-                                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) |
-                                     info.nFileIndexLow};
+    return IsOpen() ? ArchiveWriter::FileId::Of(m_hFile) : std::nullopt;
 }
 
 void RunReport::Write(const std::wstring& text) {

@@ -47,6 +47,20 @@ class ProgramTest(unittest.TestCase):
                 return nodes[i + 1]
         self.fail("no row " + label)
 
+    def pickers(self):
+        return [w for w in self.program.windows() if w.name != "TarvokZIP"]
+
+    def open_folder_picker(self, label):
+        """Clicks the browse button of a directory field and returns the picker."""
+        browse = self.row_field(label).children()[0]
+        xdotool("mousemove", *browse.center())
+        xdotool("click", 1)
+        return wait_for(self.pickers, "the folder picker")[0]
+
+    def cancel_picker(self, picker):
+        self.program.key(picker, "Escape")
+        wait_for(lambda: not self.pickers(), "the picker to close")
+
     def message_box(self, text):
         return wait_for(lambda: self.program.message_box(text), "a message box with " + text)
 
@@ -102,15 +116,7 @@ class Arguments(ProgramTest):
 class NothingLeftBehind(ProgramTest):
     def test_the_home_folder_gains_only_the_archive(self):
         # A folder picker opened and cancelled, a run, its message answered.
-        field = self.row_field("Data directory:")
-        browse = field.children()[0]
-        xdotool("mousemove", *browse.center())
-        xdotool("click", 1)
-        picker = wait_for(lambda: [w for w in self.program.windows() if w.name != "TarvokZIP"],
-                          "the folder picker")[0]
-        self.program.key(picker, "Escape")
-        wait_for(lambda: not [w for w in self.program.windows() if w.name != "TarvokZIP"],
-                 "the picker to close")
+        self.cancel_picker(self.open_folder_picker("Data directory:"))
         self.program.key(self.main, "Return")  # Start
         box = self.message_box("Finished!")
         self.program.key(box, "Return")
@@ -142,18 +148,12 @@ class GermanSession(ProgramTest):
 
     def test_message_boxes_and_pickers_speak_german(self):
         self.assertIsNotNone(self.main.find(role="label", name="Ziel-Datei:"))
-        browse = self.row_field("Daten-Verzeichnis:").children()[0]
-        xdotool("mousemove", *browse.center())
-        xdotool("click", 1)
-        picker = wait_for(lambda: [w for w in self.program.windows() if w.name != "TarvokZIP"],
-                          "the folder picker")[0]
+        picker = self.open_folder_picker("Daten-Verzeichnis:")
         buttons = wait_for(lambda: {n.name for n in picker.descendants()
                                     if n.role == "push button"} & {"Abbrechen", "Cancel"},
                            "the picker's buttons")
         self.assertEqual(buttons, {"Abbrechen"})
-        self.program.key(picker, "Escape")
-        wait_for(lambda: not [w for w in self.program.windows() if w.name != "TarvokZIP"],
-                 "the picker to close")
+        self.cancel_picker(picker)
         with open(self.scene.archive, "wb") as old:
             old.write(b"an older archive")
         self.program.key(self.main, "Return")  # Start: the target exists

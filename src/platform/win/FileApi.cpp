@@ -71,21 +71,13 @@ FILETIME FileTimeOfTicks(unsigned long long ticks) {
     return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
-// The host path of a file that a listing named: the folders without regard to case, the
-// name as given.
-std::optional<std::string> ListedHostPath(const wchar_t* path) {
-    std::wstring_view windowsPath(path);
-    if (std::optional<std::string> exact = ToExactHostPath(windowsPath)) {
-        struct stat st {};
-        if (lstat(exact->c_str(), &st) == 0) {
-            return exact;
-        }
-    }
+// The host path of a Windows path whose folders are looked up without regard to case and whose
+// name is taken as given; nothing when the path names no folder.
+std::optional<std::string> FolderAndNameHostPath(std::wstring_view windowsPath) {
     std::size_t slash = windowsPath.find_last_of(L'\\');
-    if (slash == std::wstring_view::npos) {
-        return ToHostPath(windowsPath);
-    }
-    std::optional<std::string> folder = ToHostPath(windowsPath.substr(0, slash + 1));
+    std::optional<std::string> folder = slash == std::wstring_view::npos
+                                            ? std::nullopt
+                                            : ToHostPath(windowsPath.substr(0, slash + 1));
     if (!folder) {
         return std::nullopt;
     }
@@ -94,6 +86,22 @@ std::optional<std::string> ListedHostPath(const wchar_t* path) {
     }
     return (*folder == "/" ? std::string() : *folder) + "/" +
            WideToUtf8(windowsPath.substr(slash + 1));
+}
+
+// The host path of a file that a listing named: its exact spelling when that exists, else the
+// folders without regard to case and the name as given.
+std::optional<std::string> ListedHostPath(const wchar_t* path) {
+    std::wstring_view windowsPath(path);
+    if (std::optional<std::string> exact = ToExactHostPath(windowsPath)) {
+        struct stat st {};
+        if (lstat(exact->c_str(), &st) == 0) {
+            return exact;
+        }
+    }
+    if (windowsPath.find(L'\\') == std::wstring_view::npos) {
+        return ToHostPath(windowsPath);
+    }
+    return FolderAndNameHostPath(windowsPath);
 }
 
 } // namespace
@@ -127,34 +135,28 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
         Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
-    auto object = std::make_unique<FileObject>();
-    if (creation == OPEN_EXISTING && access == GENERIC_READ) {
-        std::optional<std::string> host = ListedHostPath(path);
-        // Non-blocking, so that a FIFO that took a file's place cannot block the caller;
-        // reading a regular file is not affected by it.
-        object->fd = host ? open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
-        if (host) {
-            object->hostPath = *host;
+    if (creation == CREATE_NEW && access == GENERIC_WRITE) {
+        std::optional<std::string> host = FolderAndNameHostPath(path);
+        if (!host) {
+            Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            return INVALID_HANDLE_VALUE;
         }
-    } else if (creation == CREATE_NEW && access == GENERIC_WRITE) {
-        std::wstring_view windowsPath(path);
-        std::size_t slash = windowsPath.find_last_of(L'\\');
-        std::optional<std::string> folder = slash == std::wstring_view::npos
-                                                ? std::nullopt
-                                                : ToHostPath(windowsPath.substr(0, slash + 1));
-        if (folder) {
-            while (folder->size() > 1 && folder->back() == '/') {
-                folder->pop_back();
-            }
-            return CreateNewHostFile((*folder == "/" ? std::string() : *folder) + "/" +
-                                         WideToUtf8(windowsPath.substr(slash + 1)),
-                                     0666);
-        }
-        errno = ENOENT;
-    } else {
+        return CreateNewHostFile(*host, 0666);
+    }
+    if (creation != OPEN_EXISTING || access != GENERIC_READ) {
         Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
+    std::optional<std::string> host = ListedHostPath(path);
+    if (!host) {
+        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto object = std::make_unique<FileObject>();
+    object->hostPath = *host;
+    // Non-blocking, so that a FIFO that took a file's place cannot block the caller; reading a
+    // regular file is not affected by it.
+    object->fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (object->fd < 0) {
         Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
