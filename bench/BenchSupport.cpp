@@ -1,8 +1,10 @@
 #include "BenchSupport.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,57 +31,131 @@ void MakePrefix(const fs::path& root, const fs::path& driveD) {
     setenv("WINEPREFIX", (root / "prefix").c_str(), 1);
 }
 
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        std::perror(path.c_str());
+        std::exit(1);
+    }
+    close(fd);
+}
+
 namespace {
 
-double CpuSeconds(const rusage& usage) {
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 } // namespace
 
-Run MeasureInChild(const std::function<void()>& work, int repeats) {
-    Run best{1e30, 0, 0};
-    for (int i = 0; i < repeats; ++i) {
-        sync(); // no write-back of earlier data inside the measured time
-        auto start = std::chrono::steady_clock::now();
-        pid_t pid = fork();
-        if (pid == 0) {
-            work();
-            std::fflush(nullptr);
-            _exit(0);
-        }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best.seconds) {
-            best = {seconds, usage.ru_maxrss, CpuSeconds(usage)};
-        }
+Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder) {
+    static const fs::path report = fs::temp_directory_path() /
+                                   ("tarvok-bench-time-" + std::to_string(getpid()));
+    std::vector<std::string> command = {"/usr/bin/time", "-f", "%U %S %M", "-o", report.string(),
+                                        "--"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& argument : command) {
+        argv.push_back(argument.data());
     }
-    return best;
+    argv.push_back(nullptr);
+    sync();
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!folder.empty() && chdir(folder.c_str()) != 0) {
+            _exit(127);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Sample sample;
+    sample.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double user = 0;
+    double system = 0;
+    if (FILE* times = std::fopen(report.c_str(), "r")) {
+        if (std::fscanf(times, "%lf %lf %ld", &user, &system, &sample.peakKB) != 3) {
+            sample.peakKB = 0;
+        }
+        std::fclose(times);
+    }
+    sample.cpuSeconds = user + system;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed: %s\n", arguments.front().c_str());
+    }
+    return sample;
 }
 
-Run MeasureCommand(const std::string& command, int repeats) {
-    Run best{1e30, 0, 0};
-    for (int i = 0; i < repeats; ++i) {
-        sync(); // no write-back of earlier data inside the measured time
-        rusage before{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        auto start = std::chrono::steady_clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "failed: %s\n", command.c_str());
-        }
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        rusage after{};
-        getrusage(RUSAGE_CHILDREN, &after);
-        if (seconds < best.seconds) {
-            best = {seconds, after.ru_maxrss, CpuSeconds(after) - CpuSeconds(before)};
+std::string SelfPath() {
+    return fs::read_symlink("/proc/self/exe").string();
+}
+
+void Compare(const std::string& title, const std::vector<Contender>& contenders, int rounds) {
+    std::size_t n = contenders.size();
+    std::vector<std::vector<Sample>> samples(n);
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < n; ++i) {
+            std::size_t which = (i + static_cast<std::size_t>(round)) % n;
+            samples[which].push_back(contenders[which].run());
         }
     }
-    return best;
+    std::printf("%s (%d rounds, contenders in turn)\n", title.c_str(), rounds);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::vector<double> wall;
+        std::vector<double> cpu;
+        long peak = 0;
+        for (const Sample& s : samples[i]) {
+            wall.push_back(s.seconds);
+            cpu.push_back(s.cpuSeconds);
+            peak = std::max(peak, s.peakKB);
+        }
+        std::printf("  %-22s wall %7.3f s (%.3f-%.3f)  cpu %7.3f s  peak %7.1f MB",
+                    contenders[i].name.c_str(), Median(wall),
+                    *std::min_element(wall.begin(), wall.end()),
+                    *std::max_element(wall.begin(), wall.end()), Median(cpu),
+                    static_cast<double>(peak) / 1024);
+        if (i > 0) {
+            std::vector<double> ratios;
+            for (int round = 0; round < rounds; ++round) {
+                ratios.push_back(samples[0][static_cast<std::size_t>(round)].seconds /
+                                 samples[i][static_cast<std::size_t>(round)].seconds);
+            }
+            std::printf("  %s/this %.2f (%.2f-%.2f)", contenders[0].name.c_str(), Median(ratios),
+                        *std::min_element(ratios.begin(), ratios.end()),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        }
+        std::printf("\n");
+    }
+    std::fflush(stdout);
+}
+
+int IntOption(int argc, char** argv, const std::string& name, int fallback) {
+    std::string text = TextOption(argc, argv, name, "");
+    return text.empty() ? fallback : std::atoi(text.c_str());
+}
+
+bool HasOption(int argc, char** argv, const std::string& name) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i] == "--" + name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string TextOption(int argc, char** argv, const std::string& name,
+                       const std::string& fallback) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (argv[i] == "--" + name) {
+            return argv[i + 1];
+        }
+    }
+    return fallback;
 }
 
 } // namespace bench

@@ -1,11 +1,12 @@
 #pragma once
 
-// Helpers of the benchmarks: a scratch prefix, timing and peak memory of a child process.
+// Helpers of the benchmarks: a scratch prefix, one measured run of a child process, and a
+// comparison of contenders run in turns so that a noisy machine slows each of them alike.
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -27,17 +28,38 @@ private:
 // A prefix in `root` whose drive D: is `driveD`; sets WINEPREFIX.
 void MakePrefix(const fs::path& root, const fs::path& driveD);
 
-struct Run {
-    double seconds;    // wall time
-    long peakKB;       // maximum resident set of the child
-    double cpuSeconds; // user and system time
+// A file of `bytes` bytes written in one go.
+void WriteFile(const fs::path& path, const std::string& bytes);
+
+struct Sample {
+    double seconds = 0;    // wall time
+    double cpuSeconds = 0; // user and system time of the process and its children
+    long peakKB = 0;       // largest resident set of the process or one of its children
 };
 
-// Runs `work` in a forked child, `repeats` times, each after sync(); the fastest run and its
-// peak memory.
-Run MeasureInChild(const std::function<void()>& work, int repeats);
+// One run of a program, measured by GNU time in a process of its own (a forked copy of this
+// one would count this process's memory as the child's), after sync() so that no write-back
+// of earlier data falls into the measured time. `folder`, when given, is its working folder.
+Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder = {});
 
-// Runs a shell command `repeats` times, each after sync(); the fastest wall time.
-Run MeasureCommand(const std::string& command, int repeats);
+// This benchmark's own program, to run a part of it as a command.
+std::string SelfPath();
+
+struct Contender {
+    std::string name;
+    std::function<Sample()> run;
+};
+
+// Runs every contender once per round, `rounds` rounds, the order rotating from round to
+// round, and prints for each its median wall time, range, median CPU time and peak memory,
+// and for each after the first the median and range of the first one's per-round ratio to it.
+void Compare(const std::string& title, const std::vector<Contender>& contenders, int rounds);
+
+// The value of "--name N" in the arguments, or `fallback`.
+int IntOption(int argc, char** argv, const std::string& name, int fallback);
+// Whether "--name" is among the arguments.
+bool HasOption(int argc, char** argv, const std::string& name);
+// The value of "--name TEXT", or `fallback`.
+std::string TextOption(int argc, char** argv, const std::string& name, const std::string& fallback);
 
 } // namespace bench

@@ -1,30 +1,31 @@
-// Counting a large source against find(1) on the same tree: 100,000 files in 5,000 folders.
+// Counting a large source against find(1) and du(1) on the same tree: 100,000 files in 5,000
+// folders and 1,000,000 files in 50,000 folders, 20 files to a folder.
+//
+//   count_bench [--rounds N] [--files N]   one tree of N files instead of both
+//   count_bench --profile N [--files N]    N counts in this process only, for a profiler
+//   count_bench --child                    one count of drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
 
 #include <cstdio>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTopFolders = 50;
-constexpr int kSubFolders = 100; // 50 * 100 = 5,000 folders with files
 constexpr int kFilesPerFolder = 20;
+constexpr int kSubFolders = 100;
 
-void Generate(const fs::path& root) {
-    for (int top = 0; top < kTopFolders; ++top) {
-        for (int sub = 0; sub < kSubFolders; ++sub) {
-            fs::path folder =
-                root / ("Group" + std::to_string(top)) / ("Machine_" + std::to_string(sub));
-            fs::create_directories(folder);
-            for (int f = 0; f < kFilesPerFolder; ++f) {
-                std::ofstream out(folder /
-                                  ("Param" + std::to_string(f) + (f % 3 ? ".ini" : ".dat")));
-                out << std::string(static_cast<std::size_t>(f * 37 % 500), 'x');
-            }
+void Generate(const fs::path& root, int files) {
+    int folders = files / kFilesPerFolder;
+    for (int folder = 0; folder < folders; ++folder) {
+        fs::path dir = root / ("Group" + std::to_string(folder / kSubFolders)) /
+                       ("Machine_" + std::to_string(folder % kSubFolders));
+        fs::create_directories(dir);
+        for (int f = 0; f < kFilesPerFolder; ++f) {
+            bench::WriteFile(dir / ("Param" + std::to_string(f) + (f % 3 ? ".ini" : ".dat")),
+                             std::string(static_cast<std::size_t>(f * 37 % 500), 'x'));
         }
     }
 }
@@ -41,25 +42,51 @@ void CountDriveD(bool report) {
 
 } // namespace
 
-// With --profile, counts ten times in this process only (for a profiler).
 int main(int argc, char** argv) {
-    bool profile = argc > 1 && std::string(argv[1]) == "--profile";
-    bench::ScratchDir scratch("tarvok-count-bench");
-    fs::path tree = scratch.Path() / "data";
-    Generate(tree);
-    bench::MakePrefix(scratch.Path(), tree);
-    if (profile) {
-        for (int i = 0; i < 10; ++i) {
-            CountDriveD(i == 0);
-        }
+    if (bench::HasOption(argc, argv, "child")) {
+        CountDriveD(false);
         return 0;
     }
-
-    bench::Run count = bench::MeasureInChild([] { CountDriveD(false); }, 5);
-    CountDriveD(true);
-    bench::Run find = bench::MeasureCommand(
-        "find '" + tree.string() + "' -type f -printf '%s\\n' > /dev/null", 5);
-    std::printf("count: CountSource %.3f s (peak %ld kB), find %.3f s, ratio %.2f\n", count.seconds,
-                count.peakKB, find.seconds, count.seconds / find.seconds);
+    int rounds = bench::IntOption(argc, argv, "rounds", 7);
+    int profile = bench::IntOption(argc, argv, "profile", 0);
+    int only = bench::IntOption(argc, argv, "files", 0);
+    std::vector<int> sizes = only > 0 ? std::vector<int>{only} : std::vector<int>{100000, 1000000};
+    if (profile > 0 && only == 0) {
+        sizes = {100000};
+    }
+    for (int files : sizes) {
+        bench::ScratchDir scratch("tarvok-count-bench");
+        fs::path tree = scratch.Path() / "data";
+        Generate(tree, files);
+        bench::MakePrefix(scratch.Path(), tree);
+        if (profile > 0) {
+            for (int i = 0; i < profile; ++i) {
+                CountDriveD(i == 0);
+            }
+            return 0;
+        }
+        CountDriveD(true);
+        std::string self = bench::SelfPath();
+        bench::Compare(
+            "count: " + std::to_string(files) + " files",
+            {
+                {"CountSource",
+                 [&] {
+                     return bench::RunCommand({self, "--child"});
+                 }},
+                {"find -printf %s",
+                 [&] {
+                     return bench::RunCommand(
+                         {"/bin/sh", "-c", "exec find \"$0\" -type f -printf '%s\\n' > /dev/null",
+                          tree.string()});
+                 }},
+                {"du -sb",
+                 [&] {
+                     return bench::RunCommand(
+                         {"/bin/sh", "-c", "exec du -sb \"$0\" > /dev/null", tree.string()});
+                 }},
+            },
+            rounds);
+    }
     return 0;
 }

@@ -1,60 +1,219 @@
-// Packing a generated tree of about 300 MB in 20,000 files (text and data that does not
-// compress) through the real packing run, against zip -9 and bsdtar on the same tree.
+// Packing generated trees through the real packing run (the progress dialog, offscreen), through
+// the archive writer alone, and with zip -9 and bsdtar at their highest level:
+//
+//   small20k   20,000 INI and XML files of 0.5-4 kB, 50 to a folder
+//   small70k   70,000 such files
+//   realistic  about 274 MB in 14,910 files: configurations, logs, compressed files and two
+//              50 MB databases
+//   mixed      about 300 MB in 20,000 files, half text, half data that does not compress
+//
+//   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
+//   pack_bench --profile run|writer --trees a  one run in this process, for a profiler
+//   pack_bench --child run|writer --target T --size-kb S --count N
+//                                              one run on drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
+#include "pack/ArchiveWriter.h"
 #include "pack/TarvokZIPWaitDlg.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <random>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFolders = 200;
-constexpr int kFilesPerFolder = 100; // 20,000 files
-constexpr std::size_t kTextSize = 9000;
-constexpr std::size_t kBinarySize = 21000;
-
 const char* const kWords[] = {"G01",   "X12.500", "Y-3.250", "F1200",    "M03",
                               "S8000", "T04",     "axis",    "spindle",  "offset",
                               "tool",  "machine", "feed",    "; comment"};
+const char* const kKeys[] = {"Name",  "Path",  "Enabled", "Speed",  "Offset", "Tool",
+                             "Limit", "Count", "Unit",    "Factor", "Mode",   "Version"};
 
-void Generate(const fs::path& root) {
-    std::mt19937 random(42);
-    std::uniform_int_distribution<int> word(0, std::size(kWords) - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int folder = 0; folder < kFolders; ++folder) {
+using Random = std::mt19937;
+
+int Between(Random& random, int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+}
+
+std::string Value(Random& random) {
+    switch (Between(random, 0, 3)) {
+    case 0:
+        return std::to_string(Between(random, 0, 100000));
+    case 1:
+        return std::to_string(Between(random, 0, 9999)) + "." +
+               std::to_string(Between(random, 0, 999));
+    case 2:
+        return Between(random, 0, 1) ? "true" : "false";
+    default:
+        return std::string("C:\\Suite\\") + kWords[Between(random, 0, 13)] + "\\" +
+               kKeys[Between(random, 0, 11)] + ".dat";
+    }
+}
+
+// A configuration file of about `size` bytes: INI for even numbers, XML for odd ones.
+std::string ConfigText(Random& random, std::size_t size, bool xml) {
+    std::string text =
+        xml ? "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<settings>\r\n" : "; generated\r\n";
+    int section = 0;
+    while (text.size() < size) {
+        if (xml) {
+            text += "  <param name=\"" + std::string(kKeys[Between(random, 0, 11)]) +
+                    std::to_string(Between(random, 0, 40)) + "\" value=\"" + Value(random) +
+                    "\"/>\r\n";
+        } else {
+            if (Between(random, 0, 7) == 0) {
+                text += "\r\n[Section" + std::to_string(++section) + "]\r\n";
+            }
+            text += std::string(kKeys[Between(random, 0, 11)]) +
+                    std::to_string(Between(random, 0, 40)) + "=" + Value(random) + "\r\n";
+        }
+    }
+    if (xml) {
+        text += "</settings>\r\n";
+    }
+    return text;
+}
+
+std::string LogText(Random& random, std::size_t size) {
+    std::string text;
+    int second = 0;
+    while (text.size() < size) {
+        second += Between(random, 0, 30);
+        char stamp[32];
+        std::snprintf(stamp, sizeof stamp, "2026-11-%02d %02d:%02d:%02d ", 1 + second / 86400 % 28,
+                      second / 3600 % 24, second / 60 % 60, second % 60);
+        text += stamp;
+        text += Between(random, 0, 9) ? "INFO  " : "WARN  ";
+        for (int w = Between(random, 3, 9); w > 0; --w) {
+            text += kWords[Between(random, 0, 13)];
+            text += ' ';
+        }
+        text += Value(random) + "\r\n";
+    }
+    return text;
+}
+
+std::string Noise(Random& random, std::size_t size) {
+    std::string data(size, '\0');
+    for (std::size_t i = 0; i + 4 <= size; i += 4) {
+        std::uint32_t word = random();
+        std::memcpy(data.data() + i, &word, 4);
+    }
+    return data;
+}
+
+// Fixed-size records: a number, a name, a measured value and a padded remainder.
+std::string Database(Random& random, std::size_t size) {
+    constexpr std::size_t kRecord = 256;
+    std::string data;
+    data.reserve(size);
+    for (std::uint64_t id = 0; data.size() + kRecord <= size; ++id) {
+        std::string record(kRecord, '\0');
+        record.replace(0, 8, reinterpret_cast<const char*>(&id), 8);
+        std::string name = std::string(kKeys[id % 12]) + "_" + kWords[random() % 14] +
+                           std::to_string(random() % 1000);
+        record.replace(8, name.size(), name);
+        double measured = static_cast<double>(random() % 1000000) / 1000;
+        record.replace(64, 8, reinterpret_cast<const char*>(&measured), 8);
+        std::string note = Value(random);
+        record.replace(72, std::min<std::size_t>(note.size(), 100), note.substr(0, 100));
+        data += record;
+    }
+    data.resize(size, '\0');
+    return data;
+}
+
+void SmallFiles(const fs::path& root, int count) {
+    Random random(7);
+    constexpr int kPerFolder = 50;
+    for (int i = 0; i < count; ++i) {
+        int folder = i / kPerFolder;
+        fs::path dir = root / ("Machine" + std::to_string(folder / 20)) /
+                       ("Config" + std::to_string(folder % 20));
+        if (i % kPerFolder == 0) {
+            fs::create_directories(dir);
+        }
+        bool xml = i % 2 == 1;
+        bench::WriteFile(
+            dir / ("param" + std::to_string(i % kPerFolder) + (xml ? ".xml" : ".ini")),
+            ConfigText(random, static_cast<std::size_t>(Between(random, 500, 4000)), xml));
+    }
+}
+
+void Realistic(const fs::path& root) {
+    Random random(11);
+    SmallFiles(root / "Config", 14208); // about 31 MB
+    for (int i = 0; i < 300; ++i) {     // about 75 MB
+        fs::path dir = root / "Logs" / ("Station" + std::to_string(i / 30));
+        fs::create_directories(dir);
+        bench::WriteFile(dir / ("run" + std::to_string(i) + ".log"),
+                         LogText(random, static_cast<std::size_t>(Between(random, 50000, 450000))));
+    }
+    const char* const kinds[] = {".zip", ".jpg", ".gz", ".png"};
+    for (int i = 0; i < 400; ++i) { // about 80 MB
+        fs::path dir = root / "Archive" / ("Set" + std::to_string(i / 40));
+        fs::create_directories(dir);
+        bench::WriteFile(dir / ("item" + std::to_string(i) + kinds[i % 4]),
+                         Noise(random, static_cast<std::size_t>(Between(random, 50000, 350000))));
+    }
+    fs::create_directories(root / "Database");
+    for (int i = 0; i < 2; ++i) { // 100 MB
+        bench::WriteFile(root / "Database" / ("machine" + std::to_string(i) + ".db"),
+                         Database(random, 50u << 20));
+    }
+}
+
+void Mixed(const fs::path& root) {
+    Random random(42);
+    for (int folder = 0; folder < 200; ++folder) {
         fs::path dir =
             root / ("Machine" + std::to_string(folder / 20)) / ("Part" + std::to_string(folder));
         fs::create_directories(dir);
-        for (int f = 0; f < kFilesPerFolder; ++f) {
+        for (int f = 0; f < 100; ++f) {
             bool binary = f % 2 == 1;
-            std::ofstream out(dir / ("file" + std::to_string(f) + (binary ? ".jpg" : ".nc")),
-                              std::ios::binary);
             std::string data;
             if (binary) {
-                data.resize(kBinarySize);
-                for (char& c : data) {
-                    c = static_cast<char>(byte(random));
-                }
+                data = Noise(random, 21000);
             } else {
-                while (data.size() < kTextSize) {
-                    data += kWords[word(random)];
+                while (data.size() < 9000) {
+                    data += kWords[Between(random, 0, 13)];
                     data += (data.size() % 7 == 0) ? '\n' : ' ';
                 }
             }
-            out << data;
+            bench::WriteFile(dir / ("file" + std::to_string(f) + (binary ? ".jpg" : ".nc")), data);
         }
     }
 }
 
-// The job as the main dialog leaves it: one selected source over the tree, counted.
+struct Tree {
+    std::string name;
+    void (*generate)(const fs::path&);
+};
+
+const Tree kTrees[] = {
+    {"small20k", [](const fs::path& root) { SmallFiles(root, 20000); }},
+    {"small70k", [](const fs::path& root) { SmallFiles(root, 70000); }},
+    {"realistic", Realistic},
+    {"mixed", Mixed},
+};
+
+void PackWithRun(ZipJob& job);
+void PackWithWriter(const ZipJob& job, const fs::path& target);
+
+std::wstring WindowsPath(const fs::path& host) {
+    std::wstring path = L"Z:" + host.wstring();
+    for (wchar_t& c : path) {
+        c = c == L'/' ? L'\\' : c;
+    }
+    return path;
+}
+
+// The job as the main dialog leaves it: one selected source over drive D:, counted.
 ZipJob MakeJob(const fs::path& target) {
     ZipJob job;
     for (ZipSource& source : job.m_sources) {
@@ -62,15 +221,33 @@ ZipJob MakeJob(const fs::path& target) {
     }
     job.AddSource(L"Bench", L"D:\\", L"*.*", L"", true, true, true, true);
     job.CountSource(static_cast<int>(job.m_sources.size()) - 1);
-    job.m_strTargetFile = L"Z:" + std::wstring(target.wstring());
-    for (wchar_t& c : job.m_strTargetFile) {
-        c = c == L'/' ? L'\\' : c;
-    }
+    job.m_strTargetFile = WindowsPath(target);
     return job;
 }
 
+// The same job with the count that the caller took, so that a measured run does not count.
+int RunChild(int argc, char** argv) {
+    ZipJob job;
+    for (ZipSource& source : job.m_sources) {
+        source.m_bSelected = false;
+    }
+    job.AddSource(L"Bench", L"D:\\", L"*.*", L"", true, true, true, true);
+    job.m_sources.back().m_dSizeKB =
+        std::atof(bench::TextOption(argc, argv, "size-kb", "0").c_str());
+    job.m_sources.back().m_nFileCount =
+        static_cast<std::uint32_t>(bench::IntOption(argc, argv, "count", 0));
+    fs::path target = bench::TextOption(argc, argv, "target", "");
+    job.m_strTargetFile = WindowsPath(target);
+    if (bench::TextOption(argc, argv, "child", "") == "writer") {
+        PackWithWriter(job, target);
+    } else {
+        PackWithRun(job);
+    }
+    return 0;
+}
+
 // The packing run as Start runs it: the progress dialog on the job.
-void PackWithTarvok(ZipJob& job) {
+void PackWithRun(ZipJob& job) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
     char name[] = "pack_bench";
@@ -80,45 +257,98 @@ void PackWithTarvok(ZipJob& job) {
     dialog.m_pJob = &job;
     if (dialog.DoModal() != 1) {
         std::fprintf(stderr, "pack: the run did not finish\n");
+        std::exit(1);
     }
+}
+
+// The archive writer alone on the same files, without dialog and report.
+void PackWithWriter(const ZipJob& job, const fs::path& target) {
+    ArchiveWriter archive;
+    if (!archive.Open(WindowsPath(target), false)) {
+        std::exit(1);
+    }
+    for (const std::wstring& file : job.CollectFiles(L"D:\\", L"*.*", L"")) {
+        archive.AddFile(MakeEntryName(file), file);
+    }
+    if (!archive.Close()) {
+        std::exit(1);
+    }
+}
+
+void Measure(const Tree& tree, int rounds, const std::string& profile) {
+    bench::ScratchDir scratch("tarvok-pack-bench");
+    fs::path data = scratch.Path() / "data";
+    tree.generate(data);
+    bench::MakePrefix(scratch.Path(), data);
+    fs::path ours = scratch.Path() / "run.zip";
+    fs::path writer = scratch.Path() / "writer.zip";
+    fs::path zip = scratch.Path() / "zip9.zip";
+    fs::path tar = scratch.Path() / "bsdtar.zip";
+    ZipJob job = MakeJob(ours);
+    if (profile == "run") {
+        PackWithRun(job);
+        return;
+    }
+    if (profile == "writer") {
+        PackWithWriter(job, writer);
+        return;
+    }
+    std::string self = bench::SelfPath();
+    char total[32];
+    std::snprintf(total, sizeof total, "%.17g", job.m_sources.back().m_dSizeKB);
+    std::string count = std::to_string(job.m_sources.back().m_nFileCount);
+    bench::Compare(
+        "pack " + tree.name + ": " + count + " files, " +
+            std::to_string(job.m_sources.back().m_dSizeKB / 1024) + " MB",
+        {
+            {"packing run",
+             [&] {
+                 return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
+                                           "--size-kb", total, "--count", count});
+             }},
+            {"writer alone",
+             [&] {
+                 return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
+                                           "--size-kb", total, "--count", count});
+             }},
+            {"zip -9 -r -q",
+             [&] {
+                 fs::remove(zip);
+                 return bench::RunCommand({"zip", "-9", "-r", "-q", zip.string(), "."}, data);
+             }},
+            {"bsdtar level 9",
+             [&] {
+                 return bench::RunCommand({"bsdtar", "--format", "zip", "--options",
+                                           "zip:compression-level=9", "-cf", tar.string(), "."},
+                                          data);
+             }},
+        },
+        rounds);
+    auto size = [](const fs::path& p) {
+        return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
+    };
+    std::printf("  archive sizes: run %.2f MB, writer %.2f MB, zip -9 %.2f MB, bsdtar %.2f MB\n",
+                size(ours), size(writer), size(zip), size(tar));
+    std::fflush(stdout);
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
     InstallProgramResources(); // the progress dialog's template and texts, as the program does
-    bench::ScratchDir scratch("tarvok-pack-bench");
-    fs::path tree = scratch.Path() / "data";
-    Generate(tree);
-    bench::MakePrefix(scratch.Path(), tree);
-    std::string treeArg = "'" + tree.string() + "'";
-    fs::path ours = scratch.Path() / "tarvok.zip";
-    fs::path zip = scratch.Path() / "zip9.zip";
-    fs::path bsdtar = scratch.Path() / "bsdtar.zip";
-
-    ZipJob job = MakeJob(ours);
-    constexpr int kRepeats = 3;
-    bench::Run tarvok = bench::MeasureInChild([&] { PackWithTarvok(job); }, kRepeats);
-    bench::Run zip9 = bench::MeasureCommand("cd " + treeArg + " && rm -f '" + zip.string() +
-                                                "' && zip -9 -r -q '" + zip.string() + "' .",
-                                            kRepeats);
-    bench::Run tar = bench::MeasureCommand(
-        "cd " + treeArg + " && bsdtar --format zip --options zip:compression-level=9 -cf '" +
-            bsdtar.string() + "' .",
-        kRepeats);
-    auto size = [](const fs::path& p) { return fs::exists(p) ? fs::file_size(p) : 0; };
-    std::printf("pack: input %.1f MB in %d files\n",
-                static_cast<double>(kFolders * kFilesPerFolder / 2 * (kTextSize + kBinarySize)) /
-                    1e6,
-                kFolders * kFilesPerFolder);
-    std::printf("pack: TarvokZIP %.2f s (cpu %.2f s), %llu bytes, peak %ld kB\n", tarvok.seconds,
-                tarvok.cpuSeconds, static_cast<unsigned long long>(size(ours)), tarvok.peakKB);
-    std::printf("pack: zip -9    %.2f s (cpu %.2f s), %llu bytes\n", zip9.seconds, zip9.cpuSeconds,
-                static_cast<unsigned long long>(size(zip)));
-    std::printf("pack: bsdtar    %.2f s (cpu %.2f s), %llu bytes\n", tar.seconds, tar.cpuSeconds,
-                static_cast<unsigned long long>(size(bsdtar)));
-    std::printf("pack: ratio to zip -9: wall time %.2f, cpu time %.2f, size %.3f\n",
-                tarvok.seconds / zip9.seconds, tarvok.cpuSeconds / zip9.cpuSeconds,
-                static_cast<double>(size(ours)) / static_cast<double>(size(zip)));
+    if (bench::HasOption(argc, argv, "child")) {
+        return RunChild(argc, argv);
+    }
+    int rounds = bench::IntOption(argc, argv, "rounds", 5);
+    std::string profile = bench::TextOption(argc, argv, "profile", "");
+    std::string names = bench::TextOption(argc, argv, "trees", "");
+    for (const Tree& tree : kTrees) {
+        if (names.empty() || ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
+            Measure(tree, rounds, profile);
+            if (!profile.empty()) {
+                break;
+            }
+        }
+    }
     return 0;
 }
