@@ -1,5 +1,7 @@
 #include "job/ZipJob.h"
 #include "platform/win/FileApi.h"
+#include "scan/MaxCount.h"
+#include "scan/WalkFiles.h"
 
 #include <cstdint>
 
@@ -16,18 +18,22 @@ void ZipJob::CountSource(int index) {
         source.m_nFileCount = 0;
         return;
     }
-    std::vector<std::wstring> files =
-        CollectFiles(directory, source.m_strMask, source.m_strMaxCount);
+    // The files of CollectFiles, each asked for its size on its own while the listing that
+    // found it still holds its folder open; no list of them is kept.
     std::uint64_t bytes = 0;
-    // The sizes are asked file by file; the folders of the walk stay open meanwhile.
-    FolderHandleScope folders;
-    for (const std::wstring& file : files) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        // A file that vanished since the listing adds nothing but still counts.
-        if (GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) {
-            bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-        }
-    }
+    std::uint32_t count = 0;
+    std::wstring path;
+    WalkFiles(directory, source.m_strMask, ReadMaxCount(source.m_strMaxCount),
+              [&](const CFileFind& find) {
+                  ++count;
+                  path.assign(find.GetRoot()).append(find.FileName());
+                  WIN32_FILE_ATTRIBUTE_DATA data;
+                  // A file that vanished since the listing adds nothing but still counts.
+                  if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+                      bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) |
+                               data.nFileSizeLow;
+                  }
+              });
     source.m_dSizeKB = static_cast<double>(bytes) * (1.0 / 1024);
-    source.m_nFileCount = static_cast<std::uint32_t>(files.size());
+    source.m_nFileCount = count;
 }

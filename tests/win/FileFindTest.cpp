@@ -1,6 +1,7 @@
 #include "platform/win/FileFind.h"
 
 #include "TestPrefix.h"
+#include "platform/win/FileApi.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 
@@ -132,4 +133,37 @@ TEST_F(FileFindTest, PatternsOfMaxPathCharactersListNothing) {
     EXPECT_EQ(List(base + name + L"\\*").size(), 3u);
     EXPECT_EQ(List(base + name + L"\\f*").size(), 0u);
     EXPECT_EQ(List(base + name + L"\\**").size(), 0u);
+}
+
+// A walk keeps its folders open, opens each from its parent and reads a folder listed twice in
+// a row once; it lists what separate listings list, and sizes come through the open folder.
+TEST_F(FileFindTest, AWalkListsWhatSeparateListingsList) {
+    test::TestPrefix::MakeTree(m_d / "T", {"b.txt", "A.txt", "c/Y.INI", "c/d/e.txt", "_x"});
+    test::TestPrefix::WriteFile(m_d / "T" / "c" / "x.ini", "123");
+    fs::create_directory_symlink(m_d / "T", m_d / "T" / "c" / "up");
+    const std::vector<std::wstring> patterns = {
+        L"D:\\T\\*.txt",    L"D:\\T\\*.*",     L"D:\\T\\c\\*.ini",        L"D:\\T\\c\\*.*",
+        L"D:\\T\\c\\d\\*",  L"D:\\t\\C\\*.*",  L"D:\\T\\c\\..\\*.txt",    L"D:\\*",
+        L"D:\\T\\c\\d\\*",  L"D:\\missing\\*", L"D:\\T\\c\\up\\c\\*.ini", L"D:\\T\\c\\*.*",
+        L"D:\\T\\c\\*.ini",
+    };
+    std::vector<std::vector<Listed>> apart;
+    for (const std::wstring& pattern : patterns) {
+        apart.push_back(List(pattern));
+    }
+    std::vector<std::vector<Listed>> walked;
+    {
+        FolderHandleScope walk;
+        for (const std::wstring& pattern : patterns) {
+            walked.push_back(List(pattern));
+        }
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExW(L"D:\\T\\c\\x.ini", GetFileExInfoStandard, &data));
+        EXPECT_EQ(data.nFileSizeLow, 3u);
+        EXPECT_TRUE(GetFileAttributesExW(L"D:\\T\\c\\X.INI", GetFileExInfoStandard, &data));
+        EXPECT_TRUE(GetFileAttributesExW(L"D:\\T\\A.txt", GetFileExInfoStandard, &data));
+        EXPECT_FALSE(GetFileAttributesExW(L"D:\\T\\c\\gone", GetFileExInfoStandard, &data));
+    }
+    EXPECT_EQ(walked, apart);
+    EXPECT_EQ(apart[2], (std::vector<Listed>{{L"x.ini", false}, {L"Y.INI", false}}));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/win/WinTypes.h"
 
+#include <memory>
 #include <string>
 
 namespace win {
@@ -62,11 +63,12 @@ DWORD GetCurrentProcessId();
 // The error of the last call of this thread that failed.
 DWORD GetLastError();
 
-// While one exists, GetFileAttributesExW keeps the folder of the last file it was asked about
-// open and asks about the next file of that folder through it, instead of walking the whole
-// path again. For a run of questions about the files of a walk; outside one nothing is kept, so no
-// later question can be answered from a folder that was replaced meanwhile. Scopes do not nest:
-// an inner one changes nothing.
+// One walk through folders. While one exists, CFileFind and GetFileAttributesExW keep the
+// folders of the walk open: a folder below one that the walk holds is opened from there, a
+// folder listed again right after its listing is read once, and a file of the folder listed
+// last is asked about through that folder's handle. Outside a walk nothing is kept, so no later
+// listing or question is answered from a folder that was replaced meanwhile. Scopes do not
+// nest: an inner one changes nothing.
 class FolderHandleScope {
 public:
     FolderHandleScope();
@@ -74,14 +76,10 @@ public:
     FolderHandleScope(const FolderHandleScope&) = delete;
     FolderHandleScope& operator=(const FolderHandleScope&) = delete;
 
-    struct Handle {
-        std::wstring folder; // Windows text up to and including the last backslash
-        int fd = -1;
-    };
+    struct State;
 
 private:
-    Handle m_handle;
-    bool m_active = false;
+    std::unique_ptr<State> m_state; // none for an inner scope
 };
 
 } // namespace win

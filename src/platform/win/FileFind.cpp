@@ -1,11 +1,14 @@
 #include "platform/win/FileFind.h"
 
+#include "platform/win/FileApi.h"
+#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -13,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 #include <utility>
 
 namespace win {
@@ -98,6 +102,188 @@ bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name) {
     return p == pattern.size();
 }
 
+namespace {
+
+// A folder that a walk keeps open.
+struct WalkFolder {
+    std::wstring root; // the Windows text, with one trailing backslash
+    std::string hostPath;
+    int fd = -1;
+    std::shared_ptr<const FolderListing> listing; // while it is the folder listed last
+};
+
+int OpenFolder(const std::string& hostPath) {
+    return open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+std::string JoinHost(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path.push_back('/');
+    }
+    path.append(name);
+    return path;
+}
+
+// Reads a folder: every entry, or only those that match `namePattern` when it is given.
+std::shared_ptr<FolderListing> ReadFolder(int fd, const std::string& hostPath, bool driveRoot,
+                                          const std::wstring* namePattern) {
+    auto listing = std::make_shared<FolderListing>();
+    listing->hostPath = hostPath;
+    // Which folder this is, for a walk that must enter each folder once.
+    if (struct stat folderStat{}; fstat(fd, &folderStat) == 0) {
+        listing->opened = true;
+        listing->device = static_cast<std::uint64_t>(folderStat.st_dev);
+        listing->inode = static_cast<std::uint64_t>(folderStat.st_ino);
+    }
+    Ancestors ancestors(hostPath);
+    std::wstring& names = listing->names;
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        ssize_t length = getdents64(fd, buffer, sizeof buffer);
+        if (length <= 0) {
+            break;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            std::string_view hostName = entry->d_name;
+            bool dots = hostName == "." || hostName == "..";
+            if ((dots && driveRoot) || hostName.find('\\') != std::string_view::npos) {
+                continue; // no Windows path can name it
+            }
+            std::size_t offset = names.size();
+            AppendUtf8ToWide(hostName, names);
+            std::wstring_view name = std::wstring_view(names).substr(offset);
+            if (namePattern != nullptr && !MatchesWildcard(*namePattern, name)) {
+                names.resize(offset);
+                continue;
+            }
+            DWORD attributes = 0;
+            if (dots || entry->d_type == DT_DIR) {
+                attributes = FILE_ATTRIBUTE_DIRECTORY;
+            } else if (entry->d_type == DT_REG) {
+                attributes = FILE_ATTRIBUTE_ARCHIVE;
+            } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+                struct stat st {};
+                if (fstatat(fd, entry->d_name, &st, 0) != 0) {
+                    names.resize(offset);
+                    continue;
+                }
+                if (S_ISREG(st.st_mode)) {
+                    attributes = FILE_ATTRIBUTE_ARCHIVE;
+                } else if (S_ISDIR(st.st_mode) &&
+                           !(entry->d_type == DT_LNK && ancestors.Contains(st))) {
+                    attributes = FILE_ATTRIBUTE_DIRECTORY;
+                }
+            }
+            if (attributes == 0) {
+                names.resize(offset); // FIFO, socket, device, or a link back up
+                continue;
+            }
+            listing->entries.push_back({static_cast<std::uint32_t>(offset),
+                                        static_cast<std::uint32_t>(names.size() - offset),
+                                        attributes});
+        }
+    }
+    const FolderListing& sorted = *listing;
+    std::sort(listing->entries.begin(), listing->entries.end(),
+              [&sorted](const FolderListing::Entry& a, const FolderListing::Entry& b) {
+                  std::wstring_view x = sorted.Name(a);
+                  std::wstring_view y = sorted.Name(b);
+                  bool xDots = x == L"." || x == L"..";
+                  bool yDots = y == L"." || y == L"..";
+                  if (xDots || yDots) {
+                      return xDots && (!yDots || x.size() < y.size());
+                  }
+                  int order = CompareUtf16NoCase(x, y);
+                  return order != 0 ? order < 0 : CompareUtf16(x, y) < 0;
+              });
+    return listing;
+}
+
+} // namespace
+
+struct FolderHandleScope::State {
+    ~State() {
+        for (WalkFolder& folder : chain) {
+            close(folder.fd);
+        }
+    }
+    // The open folders of the walk, outermost first; the last is the one listed last.
+    std::vector<WalkFolder> chain;
+};
+
+namespace {
+
+thread_local FolderHandleScope::State* t_walk = nullptr;
+
+// Opens the folder that `root` names. In a walk, a folder below one that the walk holds open
+// is opened from there, and the folders that do not contain it are let go.
+int OpenListedFolder(const std::wstring& root, std::string& hostPath) {
+    if (FolderHandleScope::State* walk = t_walk) {
+        std::vector<WalkFolder>& chain = walk->chain;
+        while (!chain.empty() &&
+               !(root.size() > chain.back().root.size() && root.starts_with(chain.back().root))) {
+            close(chain.back().fd);
+            chain.pop_back();
+        }
+        if (!chain.empty()) {
+            const WalkFolder& parent = chain.back();
+            std::string rest = WideToUtf8(std::wstring_view(root).substr(
+                parent.root.size(), root.size() - parent.root.size() - 1));
+            std::replace(rest.begin(), rest.end(), '\\', '/');
+            int fd = openat(parent.fd, rest.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd >= 0) {
+                hostPath = JoinHost(parent.hostPath, rest);
+                return fd;
+            }
+        }
+    }
+    // The exact spelling first; the lookup without regard to case only when it fails.
+    std::optional<std::string> folder = ToExactHostPath(root);
+    int fd = folder ? OpenFolder(*folder) : -1;
+    if (fd < 0) {
+        folder = ToHostPath(root);
+        fd = folder ? OpenFolder(*folder) : -1;
+    }
+    if (fd >= 0) {
+        hostPath = std::move(*folder);
+    }
+    return fd;
+}
+
+} // namespace
+
+FolderHandleScope::FolderHandleScope() {
+    if (t_walk == nullptr) {
+        m_state = std::make_unique<State>();
+        t_walk = m_state.get();
+    }
+}
+
+FolderHandleScope::~FolderHandleScope() {
+    if (m_state) {
+        t_walk = nullptr;
+    }
+}
+
+bool StatInWalk(std::wstring_view windowsPath, struct stat& st) {
+    FolderHandleScope::State* walk = t_walk;
+    if (walk == nullptr || walk->chain.empty()) {
+        return false;
+    }
+    const WalkFolder& folder = walk->chain.back();
+    if (windowsPath.size() <= folder.root.size() || !windowsPath.starts_with(folder.root)) {
+        return false;
+    }
+    std::wstring_view name = windowsPath.substr(folder.root.size());
+    if (name == L"." || name == L".." || name.find_first_of(L"\\/") != std::wstring_view::npos) {
+        return false;
+    }
+    return fstatat(folder.fd, WideToUtf8(name).c_str(), &st, 0) == 0;
+}
+
 BOOL CFileFind::FindFile(const std::wstring& pattern) {
     Close();
     if (Utf16Length(pattern) >= MAX_PATH) {
@@ -109,120 +295,89 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
         return false;
     }
     std::wstring namePattern = full.substr(slash + 1);
-    m_strRoot = full.substr(0, slash + 1);
-    // The exact spelling first; the lookup without regard to case only when it fails.
-    std::optional<std::string> folder = ToExactHostPath(m_strRoot);
-    DIR* dir = folder ? opendir(folder->c_str()) : nullptr;
-    if (dir == nullptr) {
-        folder = ToHostPath(m_strRoot);
-        dir = folder ? opendir(folder->c_str()) : nullptr;
-    }
-    if (dir == nullptr) {
-        return false;
-    }
-    // Which folder this is, for a walk that must enter each folder once.
-    if (struct stat folderStat{}; fstat(dirfd(dir), &folderStat) == 0) {
-        m_bOpened = true;
-        m_folderDevice = static_cast<std::uint64_t>(folderStat.st_dev);
-        m_folderInode = static_cast<std::uint64_t>(folderStat.st_ino);
-        m_folderHostPath = *folder;
-    }
-    bool driveRoot = m_strRoot.size() == 3 && m_strRoot[1] == L':';
-    bool everything = MatchesEverything(namePattern);
-    Ancestors ancestors(*folder);
-    std::string entryPath = *folder;
-    if (entryPath.back() != '/') {
-        entryPath.push_back('/');
-    }
-    const std::size_t folderLength = entryPath.size();
-    std::vector<std::pair<std::wstring, Entry>> sorted; // upper-cased name first
-    while (const dirent* entry = readdir(dir)) {
-        std::string_view hostName = entry->d_name;
-        bool dots = hostName == "." || hostName == "..";
-        if (dots && driveRoot) {
-            continue;
+    full.resize(slash + 1);
+    m_strRoot = std::move(full);
+    m_bAll = MatchesEverything(namePattern);
+    FolderHandleScope::State* walk = t_walk;
+    if (walk != nullptr && !walk->chain.empty() && walk->chain.back().root == m_strRoot &&
+        walk->chain.back().listing) {
+        m_listing = walk->chain.back().listing; // listed again by the same walk: read once
+    } else {
+        std::string hostPath;
+        int fd = OpenListedFolder(m_strRoot, hostPath);
+        if (fd < 0) {
+            return false;
         }
-        if (hostName.find('\\') != std::string_view::npos) {
-            continue; // no Windows path can name it
-        }
-        std::wstring name = Utf8ToWide(hostName);
-        if (!everything && !MatchesWildcard(namePattern, name)) {
-            continue;
-        }
-        DWORD attributes = 0;
-        if (dots || entry->d_type == DT_DIR) {
-            attributes = FILE_ATTRIBUTE_DIRECTORY;
-        } else if (entry->d_type == DT_REG) {
-            attributes = FILE_ATTRIBUTE_ARCHIVE;
-        } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            entryPath.resize(folderLength);
-            entryPath.append(hostName);
-            struct stat st {};
-            if (stat(entryPath.c_str(), &st) != 0) {
-                continue;
+        bool driveRoot = m_strRoot.size() == 3 && m_strRoot[1] == L':';
+        // Outside a walk only what matches is kept; a walk keeps every entry for its next
+        // listing of the folder.
+        bool keepAll = walk != nullptr || m_bAll;
+        m_listing = ReadFolder(fd, hostPath, driveRoot, keepAll ? nullptr : &namePattern);
+        if (walk != nullptr) {
+            if (!walk->chain.empty()) {
+                walk->chain.back().listing.reset();
             }
-            if (S_ISREG(st.st_mode)) {
-                attributes = FILE_ATTRIBUTE_ARCHIVE;
-            } else if (S_ISDIR(st.st_mode)) {
-                if (entry->d_type == DT_LNK && ancestors.Contains(st)) {
-                    continue;
-                }
-                attributes = FILE_ATTRIBUTE_DIRECTORY;
-            } else {
-                continue;
+            walk->chain.push_back({m_strRoot, std::move(hostPath), fd, m_listing});
+        } else {
+            close(fd);
+            m_bAll = true; // only the matching entries were kept
+        }
+    }
+    if (!m_bAll) {
+        for (std::size_t i = 0; i < m_listing->entries.size(); ++i) {
+            if (MatchesWildcard(namePattern, m_listing->Name(m_listing->entries[i]))) {
+                m_matches.push_back(static_cast<std::uint32_t>(i));
             }
-        } else {
-            continue; // FIFO, socket or device
-        }
-        if (dots) {
-            m_entries.push_back({std::move(name), attributes});
-        } else {
-            std::wstring key = FoldCase(name);
-            sorted.emplace_back(std::move(key), Entry{std::move(name), attributes});
         }
     }
-    closedir(dir);
-    std::sort(m_entries.begin(), m_entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name.size() < b.name.size(); });
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
-        int order = CompareUtf16(a.first, b.first);
-        return order != 0 ? order < 0 : CompareUtf16(a.second.name, b.second.name) < 0;
-    });
-    for (auto& item : sorted) {
-        m_entries.push_back(std::move(item.second));
-    }
-    return !m_entries.empty();
+    return (m_bAll ? m_listing->entries.size() : m_matches.size()) != 0;
 }
 
 BOOL CFileFind::FindNextFile() {
-    if (m_nCurrent < m_entries.size()) {
+    std::size_t count = !m_listing ? 0 : m_bAll ? m_listing->entries.size() : m_matches.size();
+    if (m_nCurrent < count) {
         ++m_nCurrent;
     }
-    return m_nCurrent < m_entries.size();
+    return m_nCurrent < count;
+}
+
+std::wstring_view CFileFind::FileName() const {
+    if (m_nCurrent == 0) {
+        return {};
+    }
+    std::size_t index = m_bAll ? m_nCurrent - 1 : m_matches[m_nCurrent - 1];
+    return m_listing->Name(m_listing->entries[index]);
 }
 
 BOOL CFileFind::IsDots() const {
-    std::wstring name = GetFileName();
+    std::wstring_view name = FileName();
     return name == L"." || name == L"..";
 }
 
 BOOL CFileFind::MatchesMask(DWORD mask) const {
-    return m_nCurrent > 0 && (m_entries[m_nCurrent - 1].attributes & mask) != 0;
-}
-
-std::wstring CFileFind::GetFileName() const {
-    return m_nCurrent > 0 ? m_entries[m_nCurrent - 1].name : std::wstring();
+    if (m_nCurrent == 0) {
+        return false;
+    }
+    std::size_t index = m_bAll ? m_nCurrent - 1 : m_matches[m_nCurrent - 1];
+    return (m_listing->entries[index].attributes & mask) != 0;
 }
 
 std::wstring CFileFind::GetFilePath() const {
-    return m_nCurrent > 0 ? m_strRoot + m_entries[m_nCurrent - 1].name : std::wstring();
+    if (m_nCurrent == 0) {
+        return {};
+    }
+    std::wstring_view name = FileName();
+    std::wstring path;
+    path.reserve(m_strRoot.size() + name.size());
+    path.append(m_strRoot).append(name);
+    return path;
 }
 
 void CFileFind::Close() {
-    m_bOpened = false;
-    m_folderHostPath.clear();
     m_strRoot.clear();
-    m_entries.clear();
+    m_listing.reset();
+    m_matches.clear();
+    m_bAll = false;
     m_nCurrent = 0;
 }
 
@@ -284,13 +439,14 @@ bool CWalkedFolders::IsKernelFileSystem(std::uint64_t device, const std::string&
 }
 
 BOOL CWalkedFolders::Enter(const CFileFind& find) {
-    if (!find.m_bOpened) {
+    const FolderListing* listing = find.m_listing.get();
+    if (listing == nullptr || !listing->opened) {
         return true;
     }
-    if (!m_entered.insert({find.m_folderDevice, find.m_folderInode}).second) {
+    if (!m_entered.insert({listing->device, listing->inode}).second) {
         return false;
     }
-    return !IsKernelFileSystem(find.m_folderDevice, find.m_folderHostPath);
+    return !IsKernelFileSystem(listing->device, listing->hostPath);
 }
 
 } // namespace win

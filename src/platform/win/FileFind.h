@@ -6,8 +6,10 @@
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,26 @@ namespace win {
 // True when a name matches a pattern: '*' any run, '?' one character, letters without regard
 // to case; "*.*" and "*" match every name.
 bool MatchesWildcard(std::wstring_view pattern, std::wstring_view name);
+
+// What one listing of a folder found: every regular file, directory and link to one, "." and
+// ".." first (but at a drive root), then by upper-cased name.
+struct FolderListing {
+    struct Entry {
+        std::uint32_t offset; // of the name in `names`
+        std::uint32_t length;
+        DWORD attributes;
+    };
+    std::wstring names; // all names, one after another
+    std::vector<Entry> entries;
+    bool opened = false; // the folder could be opened; only then is it known which it is
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string hostPath;
+
+    std::wstring_view Name(const Entry& entry) const {
+        return std::wstring_view(names).substr(entry.offset, entry.length);
+    }
+};
 
 class CFileFind {
 public:
@@ -30,29 +52,26 @@ public:
     BOOL FindNextFile();
 
     // Whether the listed folder could be opened; only then does a walk know which it is.
-    BOOL IsFolderOpened() const { return m_bOpened; }
+    BOOL IsFolderOpened() const { return m_listing && m_listing->opened; }
 
     BOOL IsDots() const;
     BOOL MatchesMask(DWORD mask) const;
-    std::wstring GetFileName() const;
+    std::wstring GetFileName() const { return std::wstring(FileName()); }
     std::wstring GetFilePath() const;
+    // The listed folder, full, with one trailing backslash.
+    const std::wstring& GetRoot() const { return m_strRoot; }
+    // The current entry's name without a copy; valid until the next FindFile or Close.
+    std::wstring_view FileName() const;
     void Close();
 
 private:
     friend class CWalkedFolders;
 
-    struct Entry {
-        std::wstring name;
-        DWORD attributes;
-    };
-
-    std::wstring m_strRoot; // the directory, full, with one trailing backslash
-    std::vector<Entry> m_entries;
+    std::wstring m_strRoot;
+    std::shared_ptr<const FolderListing> m_listing; // shared with a walk that lists it again
+    std::vector<std::uint32_t> m_matches;           // the entries that match the name pattern
+    bool m_bAll = false;        // every entry of the listing matches; m_matches is unused
     std::size_t m_nCurrent = 0; // one past the current entry; 0 before the first
-    bool m_bOpened = false;
-    std::uint64_t m_folderDevice = 0;
-    std::uint64_t m_folderInode = 0;
-    std::string m_folderHostPath;
 };
 
 // The folders that one walk has entered. A walk that follows links to folders could reach one

@@ -21,4 +21,9 @@ HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
 // and looks the components up without regard to case only when that fails.
 bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
 
+// stat() of a file of the folder that a walk (FolderHandleScope) listed last, through that
+// folder's handle; false when there is no such walk, the path names no file of that folder,
+// or the file cannot be found there.
+bool StatInWalk(std::wstring_view windowsPath, struct stat& st);
+
 } // namespace win

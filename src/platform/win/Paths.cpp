@@ -447,55 +447,13 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
     return out;
 }
 
-namespace {
-
-FolderHandleScope::Handle* g_folderHandle = nullptr;
-
-// Asks about a file through the open folder handle of the scope; false when it cannot.
-bool StatThroughFolderHandle(std::wstring_view windowsPath, struct stat& st) {
-    FolderHandleScope::Handle* handle = g_folderHandle;
-    if (handle == nullptr || !IsNormalAbsolute(windowsPath) || windowsPath.back() == L'\\') {
-        return false;
-    }
-    std::size_t slash = windowsPath.rfind(L'\\');
-    std::wstring_view folder = windowsPath.substr(0, slash + 1);
-    if (handle->folder != folder) {
-        if (handle->fd >= 0) {
-            close(handle->fd);
-        }
-        handle->folder = folder;
-        std::optional<std::string> host = ToExactHostPath(folder);
-        handle->fd = host ? open(host->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
-    }
-    return handle->fd >= 0 &&
-           fstatat(handle->fd, WideToUtf8(windowsPath.substr(slash + 1)).c_str(), &st, 0) == 0;
-}
-
-} // namespace
-
-FolderHandleScope::FolderHandleScope() {
-    if (g_folderHandle == nullptr) {
-        g_folderHandle = &m_handle;
-        m_active = true;
-    }
-}
-
-FolderHandleScope::~FolderHandleScope() {
-    if (m_active) {
-        if (m_handle.fd >= 0) {
-            close(m_handle.fd);
-        }
-        g_folderHandle = nullptr;
-    }
-}
-
 std::optional<std::string> ToExactHostPath(std::wstring_view windowsPath) {
     std::optional<SplitPath> split = Split(windowsPath);
     return split ? std::optional<std::string>(ExactHostPath(*split)) : std::nullopt;
 }
 
 bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st) {
-    if (StatThroughFolderHandle(windowsPath, st)) {
+    if (StatInWalk(windowsPath, st)) {
         return true;
     }
     std::optional<SplitPath> split = Split(windowsPath);

@@ -32,7 +32,12 @@ locale_t Utf8Locale() {
 
 std::wstring Utf8ToWide(std::string_view utf8) {
     std::wstring out;
-    out.reserve(utf8.size());
+    AppendUtf8ToWide(utf8, out);
+    return out;
+}
+
+void AppendUtf8ToWide(std::string_view utf8, std::wstring& out) {
+    out.reserve(out.size() + utf8.size());
     std::size_t i = 0;
     while (i < utf8.size()) {
         auto c = static_cast<unsigned char>(utf8[i]);
@@ -66,7 +71,6 @@ std::wstring Utf8ToWide(std::string_view utf8) {
             ++i;
         }
     }
-    return out;
 }
 
 std::string WideToUtf8(std::wstring_view wide) {
@@ -264,6 +268,21 @@ int CompareUtf16(std::wstring_view a, std::wstring_view b) {
     for (std::size_t i = 0; i < n; ++i) {
         auto x = Utf16OrderKey(a[i]);
         auto y = Utf16OrderKey(b[i]);
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+int CompareUtf16NoCase(std::wstring_view a, std::wstring_view b) {
+    std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] == b[i]) {
+            continue;
+        }
+        auto x = Utf16OrderKey(FoldCase(a[i]));
+        auto y = Utf16OrderKey(FoldCase(b[i]));
         if (x != y) {
             return x < y ? -1 : 1;
         }

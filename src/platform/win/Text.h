@@ -12,6 +12,8 @@ namespace win {
 // code point 0xDC00 + byte, so that every host name survives the round trip through
 // WideToUtf8 unchanged.
 std::wstring Utf8ToWide(std::string_view utf8);
+// The same, appended to `out`.
+void AppendUtf8ToWide(std::string_view utf8, std::wstring& out);
 std::string WideToUtf8(std::wstring_view wide);
 
 // The text with every code point that is no Unicode scalar value (a lone surrogate, such as
@@ -46,5 +48,7 @@ std::wstring LowerCase(std::wstring_view text);
 
 // Orders wide texts as UTF-16 code units order them.
 int CompareUtf16(std::wstring_view a, std::wstring_view b);
+// CompareUtf16(FoldCase(a), FoldCase(b)) without making either text.
+int CompareUtf16NoCase(std::wstring_view a, std::wstring_view b);
 
 } // namespace win

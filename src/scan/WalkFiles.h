@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/win/FileFind.h"
+
+#include <functional>
+#include <string>
+
+// The walk behind ZipJob::CollectFiles: hands each file of a source to `take`, in the order of
+// that list, while the listing that found it is current, so that a caller can ask about the file
+// through its open folder. `limit` is the maximum count already read (0: no limit).
+void WalkFiles(const std::wstring& directory, const std::wstring& mask, int limit,
+               const std::function<void(const win::CFileFind&)>& take);
