@@ -51,10 +51,10 @@ double Median(std::vector<double> values) {
 } // namespace
 
 Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder) {
-    static const fs::path report = fs::temp_directory_path() /
-                                   ("tarvok-bench-time-" + std::to_string(getpid()));
-    std::vector<std::string> command = {"/usr/bin/time", "-f", "%U %S %M", "-o", report.string(),
-                                        "--"};
+    static const fs::path report =
+        fs::temp_directory_path() / ("tarvok-bench-time-" + std::to_string(getpid()));
+    std::vector<std::string> command = {"/usr/bin/time", "-f", "%U %S %M", "-o",
+                                        report.string(), "--"};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& argument : command) {

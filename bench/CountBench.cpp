@@ -2,7 +2,9 @@
 // folders and 1,000,000 files in 50,000 folders, 20 files to a folder.
 //
 //   count_bench [--rounds N] [--files N]   one tree of N files instead of both
-//   count_bench --profile N [--files N]    N counts in this process only, for a profiler
+//   count_bench --profile N [--files N] [--keep DIR]
+//                                          N counts in this process only, for a profiler; with
+//                                          --keep the tree is kept in DIR for the next profile
 //   count_bench --child                    one count of drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
@@ -57,7 +59,12 @@ int main(int argc, char** argv) {
     for (int files : sizes) {
         bench::ScratchDir scratch("tarvok-count-bench");
         fs::path tree = scratch.Path() / "data";
-        Generate(tree, files);
+        if (std::string kept = bench::TextOption(argc, argv, "keep", ""); !kept.empty()) {
+            tree = kept;
+        }
+        if (!fs::exists(tree)) {
+            Generate(tree, files);
+        }
         bench::MakePrefix(scratch.Path(), tree);
         if (profile > 0) {
             for (int i = 0; i < profile; ++i) {

@@ -8,7 +8,9 @@
 //   mixed      about 300 MB in 20,000 files, half text, half data that does not compress
 //
 //   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
-//   pack_bench --profile run|writer --trees a  one run in this process, for a profiler
+//   pack_bench --profile run|writer --trees a [--keep DIR]
+//                                              one run in this process, for a profiler; with
+//                                              --keep the tree is kept in DIR for the next one
 //   pack_bench --child run|writer --target T --size-kb S --count N
 //                                              one run on drive D: (what the comparison runs)
 
@@ -275,10 +277,12 @@ void PackWithWriter(const ZipJob& job, const fs::path& target) {
     }
 }
 
-void Measure(const Tree& tree, int rounds, const std::string& profile) {
+void Measure(const Tree& tree, int rounds, const std::string& profile, const std::string& keep) {
     bench::ScratchDir scratch("tarvok-pack-bench");
-    fs::path data = scratch.Path() / "data";
-    tree.generate(data);
+    fs::path data = keep.empty() ? scratch.Path() / "data" : fs::path(keep);
+    if (!fs::exists(data)) {
+        tree.generate(data);
+    }
     bench::MakePrefix(scratch.Path(), data);
     fs::path ours = scratch.Path() / "run.zip";
     fs::path writer = scratch.Path() / "writer.zip";
@@ -344,7 +348,7 @@ int main(int argc, char** argv) {
     std::string names = bench::TextOption(argc, argv, "trees", "");
     for (const Tree& tree : kTrees) {
         if (names.empty() || ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
-            Measure(tree, rounds, profile);
+            Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""));
             if (!profile.empty()) {
                 break;
             }

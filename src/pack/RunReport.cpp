@@ -24,7 +24,7 @@ bool RunReport::Create() {
     if (m_hFile == win::INVALID_HANDLE_VALUE) {
         return false;
     }
-    m_bFailed = !win::WriteFile(m_hFile, "\xFF\xFE", 2, nullptr, nullptr);
+    m_units.assign(1, u'\xFEFF'); // the byte-order mark
     return true;
 }
 
@@ -32,25 +32,42 @@ std::optional<ArchiveWriter::FileId> RunReport::GetFileId() const {
     return IsOpen() ? ArchiveWriter::FileId::Of(m_hFile) : std::nullopt;
 }
 
-void RunReport::Write(const std::wstring& text) {
+void RunReport::Write(std::wstring_view text) {
     if (!IsOpen() || m_bFailed) {
         return; // nothing after a lost piece is written: the report stays a prefix
     }
-    std::wstring lines;
-    lines.reserve(text.size() + 8);
+    m_lines.clear();
     for (wchar_t c : text) {
         if (c == L'\n') {
-            lines.push_back(L'\r');
+            m_lines.push_back(L'\r');
         }
-        lines.push_back(c);
+        m_lines.push_back(c);
     }
-    std::string bytes;
-    for (char16_t unit : win::WideToUtf16(lines)) {
-        bytes.push_back(static_cast<char>(unit & 0xFF));
-        bytes.push_back(static_cast<char>(unit >> 8));
+    win::AppendUtf16(m_lines, m_units);
+    if (m_units.size() >= kBufferUnits) {
+        Flush();
     }
-    m_bFailed = !win::WriteFile(m_hFile, bytes.data(), static_cast<win::DWORD>(bytes.size()),
-                                nullptr, nullptr);
+}
+
+void RunReport::Flush() {
+    if (!m_units.empty() && !m_bFailed) {
+        m_bytes.clear();
+        for (char16_t unit : m_units) {
+            m_bytes.push_back(static_cast<char>(unit & 0xFF));
+            m_bytes.push_back(static_cast<char>(unit >> 8));
+        }
+        m_bFailed = !win::WriteFile(m_hFile, m_bytes.data(),
+                                    static_cast<win::DWORD>(m_bytes.size()), nullptr, nullptr);
+    }
+    m_units.clear();
+}
+
+bool RunReport::Finish() {
+    if (!IsOpen()) {
+        return false;
+    }
+    Flush();
+    return !m_bFailed;
 }
 
 void RunReport::Delete() {

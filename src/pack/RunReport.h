@@ -7,6 +7,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The run report: a temporary UTF-16 little-endian file with byte-order mark and CR LF line
 // ends, added to the archive as its last entry.
@@ -20,11 +21,12 @@ public:
     // Creates the temporary file; false when none can be made (the run goes on without it).
     bool Create();
     bool IsOpen() const { return m_hFile != win::INVALID_HANDLE_VALUE; }
-    // Appends text; every "\n" becomes CR LF. A failed write is remembered.
-    void Write(const std::wstring& text);
-    // Ends the writing; false when anything written was lost. The file stays open, so that
-    // Delete removes exactly it.
-    bool Finish() const { return IsOpen() && !m_bFailed; }
+    // Appends text; every "\n" becomes CR LF. Text is gathered and written in large pieces; a
+    // failed write is remembered and nothing is written after it.
+    void Write(std::wstring_view text);
+    // Writes what is gathered; false when anything written was lost. The file stays open, so
+    // that Delete removes exactly it.
+    bool Finish();
     // Deletes the file (after it was added to the archive).
     void Delete();
     const std::wstring& GetPath() const { return m_strPath; }
@@ -32,8 +34,15 @@ public:
     std::optional<ArchiveWriter::FileId> GetFileId() const;
 
 private:
+    static constexpr std::size_t kBufferUnits = 32 * 1024;
+
+    void Flush();
+
     win::HANDLE m_hFile = win::INVALID_HANDLE_VALUE;
     bool m_bFailed = false;
+    std::u16string m_units; // text not written yet
+    std::wstring m_lines;   // for reuse: the text being written, with CR LF
+    std::string m_bytes;    // for reuse: the units as little-endian bytes
     std::wstring m_strPath;
 };
 

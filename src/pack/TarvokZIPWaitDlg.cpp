@@ -130,13 +130,19 @@ void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source, Run
         if (pReport != nullptr) {
             pReport->Write(ReportCount(static_cast<std::uint32_t>(files.size())));
         }
+        // The files of a folder come one after another: each is opened and asked about
+        // through its folder, which is looked up once.
+        win::FolderHandleScope folders;
+        const std::wstring packing = win::LoadStringW(IDS_PACKING) + L"\n\n";
+        std::wstring status;
         for (const std::wstring& file : files) {
             PumpMessages();
             if (m_bCancel) {
                 break;
             }
             if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
-                text->SetWindowTextW(win::LoadStringW(IDS_PACKING) + L"\n\n" + file);
+                status.assign(packing).append(file);
+                text->SetWindowTextW(status);
             }
             bool added = AddToArchive(archive, MakeEntryName(file), file);
             if (m_bArchiveFailed) {

@@ -18,9 +18,58 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
 namespace afx {
+
+namespace {
+
+// A static text control. A status line can be set far more often than a screen shows frames
+// (once for every file of a run): the label then takes each text at once, so that it and
+// everyone who reads it always has the newest, but paints at most once per frame, the text of
+// that moment; a text replaced before the next frame is neither laid out nor drawn.
+class StaticLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void SetText(const QString& text) {
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point now = Clock::now();
+        if (!m_bHeld && now - m_lastPaint < FrameInterval()) {
+            m_bHeld = true;
+            setUpdatesEnabled(false);
+            auto wait =
+                std::chrono::ceil<std::chrono::milliseconds>(FrameInterval() - (now - m_lastPaint));
+            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
+                m_bHeld = false;
+                m_lastPaint = Clock::now();
+                setUpdatesEnabled(true); // paints the text of this moment
+            });
+        } else if (!m_bHeld) {
+            m_lastPaint = now;
+        }
+        setText(text);
+    }
+
+private:
+    std::chrono::nanoseconds FrameInterval() const {
+        QScreen* display = screen();
+        double hertz = display != nullptr ? display->refreshRate() : 60.0;
+        hertz = std::clamp(std::isfinite(hertz) ? hertz : 60.0, 20.0, 240.0);
+        return std::chrono::nanoseconds(static_cast<long long>(1e9 / hertz));
+    }
+
+    std::chrono::steady_clock::time_point m_lastPaint;
+    bool m_bHeld = false;
+};
+
+} // namespace
 
 CFont::CFont() = default;
 CFont::~CFont() = default;
@@ -151,8 +200,10 @@ void CWnd::SetWindowTextW(const std::wstring& text) {
         edit->setCursorPosition(0);
         NotifyParent(EN_UPDATE);
         NotifyParent(EN_CHANGE);
-    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-        label->setText(value);
+    } else if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
+        label->SetText(value);
+    } else if (auto* other = qobject_cast<QLabel*>(widget)) {
+        other->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
     } else if (widget->isWindow()) {
@@ -303,7 +354,8 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     if (client == nullptr) {
         return 0;
     }
-    auto* label = new QLabel(ToQString(text), client);
+    auto* label = new StaticLabel(ToQString(text), client);
+    label->setTextFormat(Qt::PlainText); // a static control shows its text as it is
     label->setWordWrap(true);
     label->setAlignment(((style & SS_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);

@@ -147,16 +147,20 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
         Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
-    std::optional<std::string> host = ListedHostPath(path);
-    if (!host) {
-        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-        return INVALID_HANDLE_VALUE;
-    }
-    auto object = std::make_unique<FileObject>();
-    object->hostPath = *host;
     // Non-blocking, so that a FIFO that took a file's place cannot block the caller; reading a
     // regular file is not affected by it.
-    object->fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
+    auto object = std::make_unique<FileObject>();
+    object->fd = OpenInWalk(path, kReadFlags, object->hostPath);
+    if (object->fd < 0) {
+        std::optional<std::string> host = ListedHostPath(path);
+        if (!host) {
+            Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+            return INVALID_HANDLE_VALUE;
+        }
+        object->hostPath = *host;
+        object->fd = open(host->c_str(), kReadFlags);
+    }
     if (object->fd < 0) {
         Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;

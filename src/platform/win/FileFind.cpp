@@ -268,20 +268,66 @@ FolderHandleScope::~FolderHandleScope() {
     }
 }
 
-bool StatInWalk(std::wstring_view windowsPath, struct stat& st) {
+namespace {
+
+// The folder of the walk that holds the file `windowsPath` names: the folder listed or asked
+// about last, or else that folder opened now (from a folder of the walk that contains it).
+// Nothing outside a walk or for a path that is not plain; `name` is the file's name.
+const WalkFolder* FolderOfFile(std::wstring_view windowsPath, std::wstring_view& name) {
     FolderHandleScope::State* walk = t_walk;
-    if (walk == nullptr || walk->chain.empty()) {
-        return false;
+    std::size_t slash = windowsPath.rfind(L'\\');
+    if (walk == nullptr || slash == std::wstring_view::npos) {
+        return nullptr;
     }
-    const WalkFolder& folder = walk->chain.back();
-    if (windowsPath.size() <= folder.root.size() || !windowsPath.starts_with(folder.root)) {
-        return false;
+    name = windowsPath.substr(slash + 1);
+    if (name.empty() || name == L"." || name == L".." || name.find(L'/') != name.npos) {
+        return nullptr;
     }
-    std::wstring_view name = windowsPath.substr(folder.root.size());
-    if (name == L"." || name == L".." || name.find_first_of(L"\\/") != std::wstring_view::npos) {
-        return false;
+    std::wstring_view folder = windowsPath.substr(0, slash + 1);
+    std::vector<WalkFolder>& chain = walk->chain;
+    if (!chain.empty() && chain.back().root == folder) {
+        return &chain.back();
     }
-    return fstatat(folder.fd, WideToUtf8(name).c_str(), &st, 0) == 0;
+    if (!IsNormalAbsolute(windowsPath)) {
+        return nullptr;
+    }
+    std::wstring root(folder);
+    root[0] = FoldCase(root[0]); // as GetFullPathName writes the drive
+    if (!chain.empty() && chain.back().root == root) {
+        return &chain.back();
+    }
+    std::string hostPath;
+    int fd = OpenListedFolder(root, hostPath);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (!chain.empty()) {
+        chain.back().listing.reset();
+    }
+    chain.push_back({std::move(root), std::move(hostPath), fd, nullptr});
+    return &chain.back();
+}
+
+} // namespace
+
+bool StatInWalk(std::wstring_view windowsPath, struct stat& st) {
+    std::wstring_view name;
+    const WalkFolder* folder = FolderOfFile(windowsPath, name);
+    return folder != nullptr && fstatat(folder->fd, WideToUtf8(name).c_str(), &st, 0) == 0;
+}
+
+int OpenInWalk(std::wstring_view windowsPath, int flags, std::string& hostPath) {
+    std::wstring_view name;
+    const WalkFolder* folder = FolderOfFile(windowsPath, name);
+    if (folder == nullptr) {
+        return -1;
+    }
+    std::string hostName = WideToUtf8(name);
+    int fd = openat(folder->fd, hostName.c_str(), flags);
+    if (fd >= 0) {
+        hostPath = JoinHost(folder->hostPath, hostName);
+    }
+    return fd;
 }
 
 BOOL CFileFind::FindFile(const std::wstring& pattern) {

@@ -21,9 +21,15 @@ HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
 // and looks the components up without regard to case only when that fails.
 bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
 
-// stat() of a file of the folder that a walk (FolderHandleScope) listed last, through that
-// folder's handle; false when there is no such walk, the path names no file of that folder,
-// or the file cannot be found there.
+// stat() and open() of a file through the open folder of a walk (FolderHandleScope): the
+// folder listed or asked about last, else its folder is opened and kept for the next question.
+// The name is taken exactly. False or -1 when there is no walk, the path is not plain, or the
+// file is not found that way; the caller then looks the path up as a whole.
 bool StatInWalk(std::wstring_view windowsPath, struct stat& st);
+int OpenInWalk(std::wstring_view windowsPath, int flags, std::string& hostPath);
+
+// True for a path that GetFullPathName would return unchanged but for the drive letter:
+// "X:\\" followed by components other than "." and ".." with single backslashes.
+bool IsNormalAbsolute(std::wstring_view path);
 
 } // namespace win

@@ -260,10 +260,6 @@ std::optional<std::string> DriveRoot(wchar_t letter) {
     return Drives().roots[index_];
 }
 
-namespace {
-
-// True for a path that GetFullPathName would return unchanged but for the drive letter:
-// "X:\\" followed by components other than "." and ".." with single backslashes.
 bool IsNormalAbsolute(std::wstring_view path) {
     if (path.size() < 3 || path[1] != L':' || path[2] != L'\\' || DriveIndex(path[0]) < 0) {
         return false;
@@ -283,8 +279,6 @@ bool IsNormalAbsolute(std::wstring_view path) {
     }
     return true;
 }
-
-} // namespace
 
 std::wstring GetFullPathName(std::wstring_view input) {
     if (input.empty()) {

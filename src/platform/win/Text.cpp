@@ -116,7 +116,12 @@ std::wstring ValidUnicode(std::wstring text) {
 
 std::u16string WideToUtf16(std::wstring_view wide) {
     std::u16string out;
-    out.reserve(wide.size());
+    AppendUtf16(wide, out);
+    return out;
+}
+
+void AppendUtf16(std::wstring_view wide, std::u16string& out) {
+    out.reserve(out.size() + wide.size());
     for (wchar_t w : wide) {
         auto cp = static_cast<char32_t>(w);
         if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -129,7 +134,6 @@ std::u16string WideToUtf16(std::wstring_view wide) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
 }
 
 std::wstring Utf16ToWide(std::u16string_view utf16) {

@@ -21,6 +21,8 @@ std::string WideToUtf8(std::wstring_view wide);
 std::wstring ValidUnicode(std::wstring text);
 
 std::u16string WideToUtf16(std::wstring_view wide);
+// The same, appended to `out`.
+void AppendUtf16(std::wstring_view wide, std::u16string& out);
 std::wstring Utf16ToWide(std::u16string_view utf16);
 
 // UTF-16LE bytes up to the first NUL unit, or all of them when none holds NUL.
