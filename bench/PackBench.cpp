@@ -18,6 +18,7 @@
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
 #include "pack/TarvokZIPWaitDlg.h"
+#include "platform/win/FileApi.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
@@ -263,13 +264,16 @@ void PackWithRun(ZipJob& job) {
     }
 }
 
-// The archive writer alone on the same files, without dialog and report.
+// The archive writer alone on the same files, without dialog and report, called as the packing
+// run calls it.
 void PackWithWriter(const ZipJob& job, const fs::path& target) {
     ArchiveWriter archive;
     if (!archive.Open(WindowsPath(target), false)) {
         std::exit(1);
     }
-    for (const std::wstring& file : job.CollectFiles(L"D:\\", L"*.*", L"")) {
+    std::vector<std::wstring> files = job.CollectFiles(L"D:\\", L"*.*", L"");
+    win::FolderHandleScope folders; // as the packing run opens the files of a source
+    for (const std::wstring& file : files) {
         archive.AddFile(MakeEntryName(file), file);
     }
     if (!archive.Close()) {

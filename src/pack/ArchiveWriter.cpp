@@ -14,6 +14,7 @@
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -47,6 +48,7 @@ public:
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
 
     bool Failed() const { return m_bFailed; }
+    std::uint64_t BytesRead() const { return m_read; }
 
 protected:
     int_type underflow() override {
@@ -249,6 +251,7 @@ struct ArchiveWriter::State {
     std::unique_ptr<Poco::Zip::Compress> compress;
     FileId archive;
     std::vector<FileId> keptOut;
+    std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
     bool failed = false;
 };
@@ -332,18 +335,19 @@ void ArchiveWriter::KeepOut(FileId file) {
 }
 
 ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
-                                             const std::wstring& filePath, FileId* stored) {
-    return Store(entryName, filePath, stored, false);
+                                             const std::wstring& filePath, FileId* stored,
+                                             std::uint64_t* bytes) {
+    return Store(entryName, filePath, stored, bytes, false);
 }
 
 ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName,
                                                 const std::wstring& filePath) {
-    return Store(entryName, filePath, nullptr, true);
+    return Store(entryName, filePath, nullptr, nullptr, true);
 }
 
 ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
                                            const std::wstring& filePath, FileId* stored,
-                                           bool runFile) {
+                                           std::uint64_t* bytes, bool runFile) {
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
@@ -367,9 +371,14 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
     });
     Poco::DateTime modified = EntryDateTime(info.ftLastWriteTime);
     try {
-        Poco::Path entry(win::WideToUtf8(entryName), Poco::Path::PATH_WINDOWS);
-        if (entry.depth() > 0) {
+        std::string name = win::WideToUtf8(entryName);
+        Poco::Path entry(name, Poco::Path::PATH_WINDOWS);
+        // Poco adds a folder's entries once; files of one folder come one after another, so
+        // the folder of the last entry needs no second look.
+        std::string_view folder(name.data(), std::min(name.size(), name.find_last_of('\\') + 1));
+        if (entry.depth() > 0 && folder != m_p->lastFolder) {
             m_p->compress->addDirectory(entry.parent(), modified);
+            m_p->lastFolder = folder;
         }
         start = out.tellp();
         try {
@@ -409,6 +418,9 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
     }
     if (stored != nullptr) {
         *stored = IdOf(info);
+    }
+    if (bytes != nullptr) {
+        *bytes = buffer.BytesRead();
     }
     return Result::Added;
 }

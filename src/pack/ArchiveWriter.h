@@ -39,11 +39,12 @@ public:
     // is set. False when that file cannot be created.
     bool Open(const std::wstring& targetFile, bool zip64);
 
-    // Stores a file and tells which host file it was. NotAdded when it is missing, is no
-    // regular file, is the archive itself or a file kept out with KeepOut, is too large for an
-    // archive without ZIP64, or cannot be read whole.
+    // Stores a file and tells which host file it was and how many bytes it held when it was
+    // read to its end. NotAdded when it is missing, is no regular file, is the archive itself
+    // or a file kept out with KeepOut, is too large for an archive without ZIP64, or cannot be
+    // read whole.
     Result AddFile(const std::wstring& entryName, const std::wstring& filePath,
-                   FileId* stored = nullptr);
+                   FileId* stored = nullptr, std::uint64_t* bytes = nullptr);
 
     // A file of the run itself (the report) that is never stored as a source file; AddRunFile
     // stores it.
@@ -71,7 +72,7 @@ public:
 
 private:
     Result Store(const std::wstring& entryName, const std::wstring& filePath, FileId* stored,
-                 bool runFile);
+                 std::uint64_t* bytes, bool runFile);
 
     struct State;
     std::unique_ptr<State> m_p;

@@ -170,8 +170,10 @@ bool CTarvokZIPWaitDlg::AddToArchive(ArchiveWriter& archive, const std::wstring&
         return ArchiveWriter::IdentifyFile(filePath) == stored->second;
     }
     ArchiveWriter::FileId id;
-    switch (archive.AddFile(entryName, filePath, &id)) {
+    std::uint64_t bytes = 0;
+    switch (archive.AddFile(entryName, filePath, &id, &bytes)) {
     case ArchiveWriter::Result::Added:
+        m_addedBytes = bytes;
         m_lstEntries.push_back(key);
         m_entryIndex.emplace(std::move(key), id);
         return true;
@@ -193,9 +195,14 @@ void CTarvokZIPWaitDlg::PumpMessages() {
 }
 
 void CTarvokZIPWaitDlg::ShowProgress(const std::wstring& filePath) {
-    win::WIN32_FILE_ATTRIBUTE_DATA data;
+    // A file just added was read to its end: that is its size after it was handled. Any other
+    // file is asked.
     std::uint64_t bytes = 0;
-    if (win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
+    if (m_addedBytes) {
+        bytes = *m_addedBytes;
+        m_addedBytes.reset();
+    } else if (win::WIN32_FILE_ATTRIBUTE_DATA data;
+               win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
         bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
     m_dDoneKB += static_cast<double>(bytes) / 1024;

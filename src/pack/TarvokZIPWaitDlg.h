@@ -5,6 +5,7 @@
 #include "pack/RunReport.h"
 #include "platform/afx/Dialog.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,8 @@ private:
     double m_dTotalKB = 0;
     double m_dDoneKB = 0;
     int m_nLastPos = 0;
+    // The size of the file just added, as it was read to its end.
+    std::optional<std::uint64_t> m_addedBytes;
     std::vector<std::wstring> m_lstEntries;
     // The same names, for a quick lookup, with the host file stored under each.
     std::unordered_map<std::wstring, ArchiveWriter::FileId> m_entryIndex;

@@ -38,6 +38,13 @@ class StaticLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // A static control has the size its dialog gives it, never one of its own: with its size
+    // fixed, a new text does not ask the dialog to lay it out again.
+    void Place(const QRect& rect) {
+        setFixedSize(rect.size());
+        setGeometry(rect);
+    }
+
     void SetText(const QString& text) {
         using Clock = std::chrono::steady_clock;
         Clock::time_point now = Clock::now();
@@ -293,6 +300,8 @@ void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
     if (widget->isWindow()) {
         widget->move(rect.left, rect.top);
         widget->resize(rect.Width(), rect.Height());
+    } else if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
+        label->Place(ToQRect(rect));
     } else {
         widget->setGeometry(ToQRect(rect));
     }
@@ -360,6 +369,7 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     label->setAlignment(((style & SS_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
     Place(label, style, rect);
+    label->Place(ToQRect(rect));
     Attach(label, id, DialogOf(parent), false);
     return 1;
 }

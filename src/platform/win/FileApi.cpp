@@ -55,6 +55,9 @@ struct FileObject {
     dev_t device = 0;
     ino_t inode = 0;
     bool deleteOnClose = false;
+    // What the open itself learned of the file, for the question that usually follows it at
+    // once; later questions ask the file anew.
+    std::optional<struct stat> atOpen;
 };
 
 FileObject* ObjectOf(HANDLE file) {
@@ -173,6 +176,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
     }
     object->device = st.st_dev;
     object->inode = st.st_ino;
+    object->atOpen = st;
     return object.release();
 }
 
@@ -268,7 +272,13 @@ BOOL SetEndOfFile(HANDLE file) {
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
     FileObject* object = ObjectOf(file);
     struct stat st {};
-    if (object == nullptr || information == nullptr || fstat(object->fd, &st) != 0) {
+    if (information == nullptr) {
+        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
+    if (object != nullptr && object->atOpen) {
+        st = *object->atOpen;
+        object->atOpen.reset();
+    } else if (object == nullptr || fstat(object->fd, &st) != 0) {
         return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     auto size = static_cast<unsigned long long>(st.st_size);
