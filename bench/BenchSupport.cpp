@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,9 +51,39 @@ double Median(std::vector<double> values) {
 
 } // namespace
 
-Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder) {
+namespace {
+
+constexpr const char* kTimesVariable = "TARVOK_BENCH_TIMES";
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+void TimeWork(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu = CpuSeconds();
+    work();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cpu = CpuSeconds() - cpu;
+    if (const char* path = std::getenv(kTimesVariable)) {
+        if (FILE* times = std::fopen(path, "w")) {
+            std::fprintf(times, "%.6f %.6f\n", seconds, cpu);
+            std::fclose(times);
+        }
+    }
+}
+
+Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder,
+                  bool selfTimed) {
     static const fs::path report =
         fs::temp_directory_path() / ("tarvok-bench-time-" + std::to_string(getpid()));
+    static const fs::path selfReport = report.string() + "-self";
     std::vector<std::string> command = {"/usr/bin/time", "-f", "%U %S %M", "-o",
                                         report.string(), "--"};
     command.insert(command.end(), arguments.begin(), arguments.end());
@@ -67,6 +98,9 @@ Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& fol
     if (pid == 0) {
         if (!folder.empty() && chdir(folder.c_str()) != 0) {
             _exit(127);
+        }
+        if (selfTimed) {
+            setenv(kTimesVariable, selfReport.c_str(), 1);
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -85,6 +119,18 @@ Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& fol
         std::fclose(times);
     }
     sample.cpuSeconds = user + system;
+    std::remove(report.c_str());
+    if (selfTimed) {
+        FILE* times = std::fopen(selfReport.c_str(), "r");
+        if (times == nullptr ||
+            std::fscanf(times, "%lf %lf", &sample.seconds, &sample.cpuSeconds) != 2) {
+            std::fprintf(stderr, "no times from %s\n", arguments.front().c_str());
+        }
+        if (times != nullptr) {
+            std::fclose(times);
+        }
+        std::remove(selfReport.c_str());
+    }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "failed: %s\n", arguments.front().c_str());
     }

@@ -40,7 +40,15 @@ struct Sample {
 // One run of a program, measured by GNU time in a process of its own (a forked copy of this
 // one would count this process's memory as the child's), after sync() so that no write-back
 // of earlier data falls into the measured time. `folder`, when given, is its working folder.
-Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder = {});
+// A program of this benchmark (`selfTimed`) times its work itself with TimeWork; its peak
+// memory is still the process's.
+Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder = {},
+                  bool selfTimed = false);
+
+// In a benchmark's own child: runs `work` and, when the parent asks for it, hands on its wall
+// and CPU time, so that the start of the process (loading libraries; for the packing run the
+// application object, which the program has long made when Start is pressed) is not counted.
+void TimeWork(const std::function<void()>& work);
 
 // This benchmark's own program, to run a part of it as a command.
 std::string SelfPath();

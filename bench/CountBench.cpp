@@ -46,7 +46,7 @@ void CountDriveD(bool report) {
 
 int main(int argc, char** argv) {
     if (bench::HasOption(argc, argv, "child")) {
-        CountDriveD(false);
+        bench::TimeWork([] { CountDriveD(false); });
         return 0;
     }
     int rounds = bench::IntOption(argc, argv, "rounds", 7);
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
             {
                 {"CountSource",
                  [&] {
-                     return bench::RunCommand({self, "--child"});
+                     return bench::RunCommand({self, "--child"}, {}, true);
                  }},
                 {"find -printf %s",
                  [&] {

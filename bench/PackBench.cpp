@@ -1,5 +1,6 @@
 // Packing generated trees through the real packing run (the progress dialog, offscreen), through
-// the archive writer alone, and with zip -9 and bsdtar at their highest level:
+// the archive writer alone (the same files; and the same files with the run's report, the
+// entries of the run's archive), and with zip -9 and bsdtar at their highest level:
 //
 //   small20k   20,000 INI and XML files of 0.5-4 kB, 50 to a folder
 //   small70k   70,000 such files
@@ -8,23 +9,26 @@
 //   mixed      about 300 MB in 20,000 files, half text, half data that does not compress
 //
 //   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
-//   pack_bench --profile run|writer --trees a [--keep DIR]
+//   pack_bench --profile run|writer|writer+report --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
-//   pack_bench --child run|writer --target T --size-kb S --count N
+//   pack_bench --child run|writer|writer+report --target T --size-kb S --count N
 //                                              one run on drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
+#include "pack/RunReport.h"
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/win/FileApi.h"
 #include "ui/Resources.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <random>
 
 namespace fs = std::filesystem;
@@ -206,7 +210,8 @@ const Tree kTrees[] = {
 };
 
 void PackWithRun(ZipJob& job);
-void PackWithWriter(const ZipJob& job, const fs::path& target);
+std::unique_ptr<QApplication> MakeApplication();
+void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport);
 
 std::wstring WindowsPath(const fs::path& host) {
     std::wstring path = L"Z:" + host.wstring();
@@ -241,21 +246,18 @@ int RunChild(int argc, char** argv) {
         static_cast<std::uint32_t>(bench::IntOption(argc, argv, "count", 0));
     fs::path target = bench::TextOption(argc, argv, "target", "");
     job.m_strTargetFile = WindowsPath(target);
-    if (bench::TextOption(argc, argv, "child", "") == "writer") {
-        PackWithWriter(job, target);
+    std::string child = bench::TextOption(argc, argv, "child", "");
+    if (child == "writer" || child == "writer+report") {
+        bench::TimeWork([&] { PackWithWriter(job, target, child == "writer+report"); });
     } else {
-        PackWithRun(job);
+        std::unique_ptr<QApplication> application = MakeApplication();
+        bench::TimeWork([&] { PackWithRun(job); });
     }
     return 0;
 }
 
 // The packing run as Start runs it: the progress dialog on the job.
 void PackWithRun(ZipJob& job) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    int argc = 1;
-    char name[] = "pack_bench";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
     CTarvokZIPWaitDlg dialog;
     dialog.m_pJob = &job;
     if (dialog.DoModal() != 1) {
@@ -264,17 +266,54 @@ void PackWithRun(ZipJob& job) {
     }
 }
 
+// The application as the program has it when Start is pressed: made, with its fonts loaded.
+std::unique_ptr<QApplication> MakeApplication() {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "pack_bench";
+    static char* argv[] = {name, nullptr};
+    auto application = std::make_unique<QApplication>(argc, argv);
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("TarvokZIP"));
+    return application;
+}
+
 // The archive writer alone on the same files, without dialog and report, called as the packing
 // run calls it.
-void PackWithWriter(const ZipJob& job, const fs::path& target) {
+// With `withReport`, also the run's report, written and stored as the run does: the same
+// entries as the run's archive, without the dialog.
+void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport) {
     ArchiveWriter archive;
     if (!archive.Open(WindowsPath(target), false)) {
         std::exit(1);
     }
+    RunReport report;
+    if (withReport) {
+        report.Create();
+        const ZipSource& source = job.m_sources.back();
+        report.Write(ReportHead(job, std::time(nullptr), ReportComputerName(), ReportUserName()));
+        report.Write(ReportSourceText(source, L"D:\\", 0) + ReportCount(source.m_nFileCount));
+        report.Write(L"\n");
+        report.Write(ReportSourceText(source, L"D:\\", 0));
+    }
     std::vector<std::wstring> files = job.CollectFiles(L"D:\\", L"*.*", L"");
-    win::FolderHandleScope folders; // as the packing run opens the files of a source
-    for (const std::wstring& file : files) {
-        archive.AddFile(MakeEntryName(file), file);
+    if (withReport) {
+        report.Write(ReportCount(static_cast<std::uint32_t>(files.size())));
+    }
+    {
+        win::FolderHandleScope folders; // as the packing run opens the files of a source
+        for (const std::wstring& file : files) {
+            bool added = archive.AddFile(MakeEntryName(file), file) == ArchiveWriter::Result::Added;
+            if (withReport) {
+                report.Write(ReportFileLine(added, file));
+            }
+        }
+    }
+    if (withReport) {
+        report.Write(L"\n");
+        if (!report.Finish() || archive.AddRunFile(L"TarvokZIP.txt", report.GetPath()) !=
+                                    ArchiveWriter::Result::Added) {
+            std::exit(1);
+        }
     }
     if (!archive.Close()) {
         std::exit(1);
@@ -290,15 +329,17 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     bench::MakePrefix(scratch.Path(), data);
     fs::path ours = scratch.Path() / "run.zip";
     fs::path writer = scratch.Path() / "writer.zip";
+    fs::path withReport = scratch.Path() / "writer-report.zip";
     fs::path zip = scratch.Path() / "zip9.zip";
     fs::path tar = scratch.Path() / "bsdtar.zip";
     ZipJob job = MakeJob(ours);
     if (profile == "run") {
+        std::unique_ptr<QApplication> application = MakeApplication();
         PackWithRun(job);
         return;
     }
-    if (profile == "writer") {
-        PackWithWriter(job, writer);
+    if (profile == "writer" || profile == "writer+report") {
+        PackWithWriter(job, writer, profile == "writer+report");
         return;
     }
     std::string self = bench::SelfPath();
@@ -312,12 +353,21 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
             {"packing run",
              [&] {
                  return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
-                                           "--size-kb", total, "--count", count});
+                                           "--size-kb", total, "--count", count},
+                                          {}, true);
              }},
             {"writer alone",
              [&] {
                  return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
-                                           "--size-kb", total, "--count", count});
+                                           "--size-kb", total, "--count", count},
+                                          {}, true);
+             }},
+            {"writer + report",
+             [&] {
+                 return bench::RunCommand({self, "--child", "writer+report", "--target",
+                                           withReport.string(), "--size-kb", total, "--count",
+                                           count},
+                                          {}, true);
              }},
             {"zip -9 -r -q",
              [&] {
@@ -335,8 +385,9 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     auto size = [](const fs::path& p) {
         return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
     };
-    std::printf("  archive sizes: run %.2f MB, writer %.2f MB, zip -9 %.2f MB, bsdtar %.2f MB\n",
-                size(ours), size(writer), size(zip), size(tar));
+    std::printf("  archive sizes: run %.2f MB, writer %.2f MB, writer + report %.2f MB, zip -9 "
+                "%.2f MB, bsdtar %.2f MB\n",
+                size(ours), size(writer), size(withReport), size(zip), size(tar));
     std::fflush(stdout);
 }
 
