@@ -8,6 +8,8 @@
 #include "platform/win/System.h"
 #include "platform/win/Text.h"
 
+#include <span>
+
 namespace {
 
 constexpr const wchar_t* kReportPrefix = L"TarvokZIP";
@@ -80,13 +82,21 @@ void RunReport::Delete() {
 }
 
 std::wstring ReportText(std::wstring_view text) {
-    std::wstring out = win::ValidUnicode(std::wstring(text));
-    for (wchar_t& c : out) {
+    std::wstring out;
+    AppendReportText(text, out);
+    return out;
+}
+
+void AppendReportText(std::wstring_view text, std::wstring& out) {
+    std::size_t start = out.size();
+    out.append(text);
+    for (wchar_t& c : std::span(out).subspan(start)) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
             c = L'\uFFFD';
+        } else {
+            c = win::ValidUnicode(c);
         }
     }
-    return out;
 }
 
 std::wstring ReportHead(const ZipJob& job, std::time_t now,
@@ -129,7 +139,12 @@ std::wstring ReportCount(std::uint32_t count) {
 }
 
 std::wstring ReportFileLine(bool added, const std::wstring& path) {
-    return (added ? L"" : L"Error:") + std::wstring(L"\t") + ReportText(path) + L"\n";
+    std::wstring line;
+    line.reserve(path.size() + 8);
+    line.append(added ? L"\t" : L"Error:\t");
+    AppendReportText(path, line);
+    line.push_back(L'\n');
+    return line;
 }
 
 std::optional<std::wstring> ReportComputerName() {

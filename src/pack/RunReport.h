@@ -49,6 +49,8 @@ private:
 // Text as the report holds it: control characters and what is no Unicode character become
 // U+FFFD, so that no name or setting can break a line of the report or its encoding.
 std::wstring ReportText(std::wstring_view text);
+// The same, appended to `out`.
+void AppendReportText(std::wstring_view text, std::wstring& out);
 
 // The head: date and time, computer, user and the job's directories.
 std::wstring ReportHead(const ZipJob& job, std::time_t now,

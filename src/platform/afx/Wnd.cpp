@@ -47,19 +47,23 @@ public:
 
     void SetText(const QString& text) {
         using Clock = std::chrono::steady_clock;
-        Clock::time_point now = Clock::now();
-        if (!m_bHeld && now - m_lastPaint < FrameInterval()) {
-            m_bHeld = true;
-            setUpdatesEnabled(false);
-            auto wait =
-                std::chrono::ceil<std::chrono::milliseconds>(FrameInterval() - (now - m_lastPaint));
-            QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
-                m_bHeld = false;
-                m_lastPaint = Clock::now();
-                setUpdatesEnabled(true); // paints the text of this moment
-            });
-        } else if (!m_bHeld) {
-            m_lastPaint = now;
+        if (!m_bHeld) {
+            Clock::time_point now = Clock::now();
+            if (now - m_lastPaint < m_frame) {
+                m_bHeld = true;
+                setUpdatesEnabled(false);
+                auto wait =
+                    std::chrono::ceil<std::chrono::milliseconds>(m_frame - (now - m_lastPaint));
+                QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
+                    m_bHeld = false;
+                    m_lastPaint = Clock::now();
+                    m_frame = FrameInterval();
+                    setUpdatesEnabled(true); // paints the text of this moment
+                });
+            } else {
+                m_lastPaint = now;
+                m_frame = FrameInterval();
+            }
         }
         setText(text);
     }
@@ -73,6 +77,7 @@ private:
     }
 
     std::chrono::steady_clock::time_point m_lastPaint;
+    std::chrono::nanoseconds m_frame{0}; // of the screen the label was last painted on
     bool m_bHeld = false;
 };
 

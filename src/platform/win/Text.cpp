@@ -106,12 +106,14 @@ std::string WideToUtf8(std::wstring_view wide) {
 
 std::wstring ValidUnicode(std::wstring text) {
     for (wchar_t& c : text) {
-        auto code = static_cast<std::uint32_t>(c);
-        if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-            c = L'\uFFFD';
-        }
+        c = ValidUnicode(c);
     }
     return text;
+}
+
+wchar_t ValidUnicode(wchar_t c) {
+    auto code = static_cast<std::uint32_t>(c);
+    return (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? L'\uFFFD' : c;
 }
 
 std::u16string WideToUtf16(std::wstring_view wide) {
