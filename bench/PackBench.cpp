@@ -268,7 +268,7 @@ void PackWithRun(ZipJob& job) {
 
 // The application as the program has it when Start is pressed: made, with its fonts loaded.
 std::unique_ptr<QApplication> MakeApplication() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0); // unless another is asked for
     static int argc = 1;
     static char name[] = "pack_bench";
     static char* argv[] = {name, nullptr};

@@ -23,6 +23,7 @@ class ProgramTest(unittest.TestCase):
 
     def setUp(self):
         self.scene = Scene(REPO)
+        self.prepare_scene()
         self.home_before = self.scene.home_files()
         self.program = Program(BINARY, self.scene.environment(self.language), self.arguments)
         self.main = self.program.main_window()
@@ -32,6 +33,9 @@ class ProgramTest(unittest.TestCase):
     def tearDown(self):
         self.program.stop()
         self.scene.remove()
+
+    def prepare_scene(self):
+        """Changes the sample installation before the program starts."""
 
     def totals(self):
         for node in self.main.descendants():
@@ -141,6 +145,41 @@ class StartToArchive(ProgramTest):
         self.assertIn("\tD:\\Daten\\Config\\Setup.ini\r\n", report[2:].decode("utf-16-le"))
         unzip = subprocess.run(["unzip", "-tq", self.scene.archive], capture_output=True)
         self.assertEqual(unzip.returncode, 0, unzip.stdout)
+
+
+class StatusLine(ProgramTest):
+    """A run of many files: the status line on the screen shows the file being packed, not just
+    in the label's text (the label paints once per frame)."""
+
+    def prepare_scene(self):
+        many = os.path.join(self.scene.root, "data", "Daten", "Config", "many")
+        os.makedirs(many)
+        for i in range(20000):
+            with open(os.path.join(many, "part%05d.ini" % i), "w") as f:
+                f.write("[Part]\nNumber=%d\n" % i)
+
+    def status(self):
+        for window in self.program.windows():
+            for node in window.descendants():
+                if node.role == "label" and "\\many\\part" in node.name:
+                    return node
+        return None
+
+    def shows_text(self, node, shot):
+        """Whether the last line of the label's place on the screen holds dark pixels."""
+        x, y, w, h = node.extents
+        subprocess.run(["import", "-window", "root", "-crop",
+                        "%dx%d+%d+%d" % (w, h // 3, x, y + h - h // 3), shot], check=True)
+        darkest = subprocess.run(["convert", shot, "-format", "%[fx:minima]", "info:"],
+                                 capture_output=True, text=True, check=True).stdout
+        return float(darkest) < 0.5
+
+    def test_the_status_line_is_drawn_while_the_files_are_packed(self):
+        self.program.key(self.main, "Return")
+        label = wait_for(self.status, "the status line of the run")
+        shot = os.path.join(self.scene.root, "status.png")
+        wait_for(lambda: self.shows_text(label, shot), "the path drawn on the screen")
+        self.program.key(self.message_box("Finished!"), "Return")
 
 
 class GermanSession(ProgramTest):

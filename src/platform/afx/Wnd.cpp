@@ -47,25 +47,32 @@ public:
 
     void SetText(const QString& text) {
         using Clock = std::chrono::steady_clock;
-        if (!m_bHeld) {
+        if (!m_bHeld && !m_bPaintDue) {
             Clock::time_point now = Clock::now();
             if (now - m_lastPaint < m_frame) {
+                // Painted less than a frame ago: the next paint waits for the next frame.
                 m_bHeld = true;
                 setUpdatesEnabled(false);
                 auto wait =
                     std::chrono::ceil<std::chrono::milliseconds>(m_frame - (now - m_lastPaint));
                 QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
                     m_bHeld = false;
-                    m_lastPaint = Clock::now();
-                    m_frame = FrameInterval();
+                    m_bPaintDue = true;
                     setUpdatesEnabled(true); // paints the text of this moment
                 });
             } else {
-                m_lastPaint = now;
-                m_frame = FrameInterval();
+                m_bPaintDue = true;
             }
         }
         setText(text);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        m_bPaintDue = false;
+        m_lastPaint = std::chrono::steady_clock::now();
+        m_frame = FrameInterval();
+        QLabel::paintEvent(event);
     }
 
 private:
@@ -78,7 +85,8 @@ private:
 
     std::chrono::steady_clock::time_point m_lastPaint;
     std::chrono::nanoseconds m_frame{0}; // of the screen the label was last painted on
-    bool m_bHeld = false;
+    bool m_bHeld = false;                // paints wait for the next frame
+    bool m_bPaintDue = false;            // a paint was asked for and has not happened yet
 };
 
 } // namespace
