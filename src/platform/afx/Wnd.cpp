@@ -53,18 +53,29 @@ public:
                 // Painted less than a frame ago: the next paint waits for the next frame.
                 m_bHeld = true;
                 setUpdatesEnabled(false);
-                auto wait =
-                    std::chrono::ceil<std::chrono::milliseconds>(m_frame - (now - m_lastPaint));
-                QTimer::singleShot(wait, Qt::PreciseTimer, this, [this] {
-                    m_bHeld = false;
-                    m_bPaintDue = true;
-                    setUpdatesEnabled(true); // paints the text of this moment
-                });
+                if (m_release == nullptr) {
+                    m_release = new QTimer(this);
+                    m_release->setSingleShot(true);
+                    m_release->setTimerType(Qt::PreciseTimer);
+                    connect(m_release, &QTimer::timeout, this, [this] { Release(); });
+                }
+                m_release->start(
+                    std::chrono::ceil<std::chrono::milliseconds>(m_frame - (now - m_lastPaint)));
             } else {
                 m_bPaintDue = true;
             }
         }
         setText(text);
+    }
+
+    // Lets a held paint happen: at the next frame, or at once for a repaint that must not wait.
+    void Release() {
+        if (m_bHeld) {
+            m_release->stop();
+            m_bHeld = false;
+            m_bPaintDue = true;
+            setUpdatesEnabled(true); // paints the text of this moment
+        }
     }
 
 protected:
@@ -87,6 +98,7 @@ private:
     std::chrono::nanoseconds m_frame{0}; // of the screen the label was last painted on
     bool m_bHeld = false;                // paints wait for the next frame
     bool m_bPaintDue = false;            // a paint was asked for and has not happened yet
+    QTimer* m_release = nullptr;         // lets a held paint happen at the next frame
 };
 
 } // namespace
@@ -329,6 +341,13 @@ BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
         return 0;
     }
     if ((flags & RDW_UPDATENOW) != 0) {
+        // Painted now means with every text it holds, also one a static holds for its frame.
+        if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
+            label->Release();
+        }
+        for (StaticLabel* label : widget->findChildren<StaticLabel*>()) {
+            label->Release();
+        }
         widget->repaint();
     } else {
         widget->update();
