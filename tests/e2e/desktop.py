@@ -85,7 +85,9 @@ class Node:
         return e.x, e.y, e.width, e.height
 
     def children(self):
-        return [Node(self.acc.getChildAtIndex(i)) for i in range(self.acc.childCount)]
+        """The children that are still there: one that left meanwhile reads as None."""
+        found = (self.acc.getChildAtIndex(i) for i in range(self.acc.childCount))
+        return [Node(child) for child in found if child is not None]
 
     def descendants(self):
         for child in self.children():

@@ -166,13 +166,17 @@ class StatusLine(ProgramTest):
         return None
 
     def shows_text(self, node, shot):
-        """Whether the last line of the label's place on the screen holds dark pixels."""
+        """Whether the last line of the label's place on the screen holds dark pixels. A label
+        that is not placed yet, or a screen that cannot be read this moment, shows nothing."""
         x, y, w, h = node.extents
-        subprocess.run(["import", "-window", "root", "-crop",
-                        "%dx%d+%d+%d" % (w, h // 3, x, y + h - h // 3), shot], check=True)
+        if w <= 0 or h < 3:
+            return False
+        grab = subprocess.run(["import", "-window", "root", "-crop",
+                               "%dx%d+%d+%d" % (w, h // 3, x, y + h - h // 3), shot],
+                              capture_output=True)
         darkest = subprocess.run(["convert", shot, "-format", "%[fx:minima]", "info:"],
-                                 capture_output=True, text=True, check=True).stdout
-        return float(darkest) < 0.5
+                                 capture_output=True, text=True).stdout.strip()
+        return grab.returncode == 0 and darkest != "" and float(darkest) < 0.5
 
     def test_the_status_line_is_drawn_while_the_files_are_packed(self):
         self.program.key(self.main, "Return")
