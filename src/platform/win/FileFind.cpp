@@ -116,15 +116,6 @@ int OpenFolder(const std::string& hostPath) {
     return open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-std::string JoinHost(const std::string& folder, std::string_view name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') {
-        path.push_back('/');
-    }
-    path.append(name);
-    return path;
-}
-
 // Reads a folder: every entry, or only those that match `namePattern` when it is given.
 std::shared_ptr<FolderListing> ReadFolder(int fd, const std::string& hostPath, bool driveRoot,
                                           const std::wstring* namePattern) {

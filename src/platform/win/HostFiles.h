@@ -11,6 +11,9 @@
 
 namespace win {
 
+// A name inside a host folder: the folder, one slash, the name.
+std::string JoinHost(const std::string& base, std::string_view name);
+
 // $HOME, else the user's home folder from the user database.
 std::string HostHomeFolder();
 

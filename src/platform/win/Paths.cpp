@@ -128,15 +128,6 @@ bool RefreshDrives() {
     return true;
 }
 
-std::string JoinHost(const std::string& base, std::string_view name) {
-    std::string out = base;
-    if (out.empty() || out.back() != '/') {
-        out.push_back('/');
-    }
-    out.append(name);
-    return out;
-}
-
 struct SplitPath {
     std::string root;  // the drive's host folder
     std::wstring full; // the normalised Windows path, beginning with "X:\\"
@@ -230,6 +221,15 @@ std::wstring CurrentDirectory() {
 }
 
 } // namespace
+
+std::string JoinHost(const std::string& base, std::string_view name) {
+    std::string out = base;
+    if (out.empty() || out.back() != '/') {
+        out.push_back('/');
+    }
+    out.append(name);
+    return out;
+}
 
 std::string HostHomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
