@@ -5,13 +5,16 @@
 #include "platform/afx/Resources.h"
 #include "platform/afx/ToolTipCtrl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -163,6 +166,30 @@ TEST_F(DialogTest, AnImmediateRepaintPaintsBeforeItReturns) {
                                               RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     EXPECT_EQ(counter.paints, 1);
     Widget(kLabel)->removeEventFilter(&counter);
+}
+
+TEST_F(DialogTest, AStaticSetWithinAFrameIsCurrentForEveryReader) {
+    CWnd* label = m_dialog.GetDlgItem(kLabel);
+    label->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); // painted just now
+    label->SetWindowTextW(L"first");
+    label->SetWindowTextW(L"second");
+    EXPECT_EQ(label->GetWindowTextW(), L"second");
+    label->SetWindowTextW(L"third");
+    // Whatever the event loop runs next sees the newest text, on the widget and for assistive
+    // technologies.
+    QString shown;
+    QString announced;
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        shown = static_cast<QLabel*>(Widget(kLabel))->text();
+        announced = QAccessible::queryAccessibleInterface(Widget(kLabel))->text(QAccessible::Name);
+        ran = true;
+    });
+    while (!ran) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(shown.toStdString(), "third");
+    EXPECT_EQ(announced.toStdString(), "third");
 }
 
 TEST_F(DialogTest, KeysAndTheWheelPassThePreTranslateHookOnce) {

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
@@ -25,18 +26,24 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace afx {
 
 namespace {
 
 // A static text control. A status line can be set far more often than a screen shows frames
-// (once for every file of a run): the label then takes each text at once, so that it and
-// everyone who reads it always has the newest, but paints at most once per frame, the text of
-// that moment; a text replaced before the next frame is neither laid out nor drawn.
+// (once for every file of a run). Within a frame of its last paint the label holds its paints
+// and keeps a new text as it came, unconverted; the widget takes the text of that moment when
+// the frame comes, and before anything can look at it: before the event loop delivers any
+// event (a timer, input, a query of an assistive technology) and when the program reads it. A
+// text replaced before the next frame is neither converted, laid out, drawn nor announced.
 class StaticLabel : public QLabel {
 public:
     using QLabel::QLabel;
+    ~StaticLabel() override { std::erase(Waiting(), this); }
+    StaticLabel(const StaticLabel&) = delete;
+    StaticLabel& operator=(const StaticLabel&) = delete;
 
     // A static control has the size its dialog gives it, never one of its own: with its size
     // fixed, a new text does not ask the dialog to lay it out again.
@@ -45,7 +52,7 @@ public:
         setGeometry(rect);
     }
 
-    void SetText(const QString& text) {
+    void SetText(const std::wstring& text) {
         using Clock = std::chrono::steady_clock;
         if (!m_bHeld && !m_bPaintDue) {
             Clock::time_point now = Clock::now();
@@ -65,16 +72,36 @@ public:
                 m_bPaintDue = true;
             }
         }
-        setText(text);
+        if (!m_bHeld) {
+            m_bTextWaits = false;
+            setText(ToQString(text));
+            return;
+        }
+        m_waitingText.assign(text);
+        if (!m_bTextWaits) {
+            m_bTextWaits = true;
+            Waiting().push_back(this);
+            WatchEvents();
+        }
     }
 
     // Lets a held paint happen: at the next frame, or at once for a repaint that must not wait.
     void Release() {
+        TakeWaitingText();
         if (m_bHeld) {
             m_release->stop();
             m_bHeld = false;
             m_bPaintDue = true;
             setUpdatesEnabled(true); // paints the text of this moment
+        }
+    }
+
+    // Gives the widget the text that waits for it, if there is one.
+    void TakeWaitingText() {
+        if (m_bTextWaits) {
+            m_bTextWaits = false;
+            std::erase(Waiting(), this);
+            setText(ToQString(m_waitingText));
         }
     }
 
@@ -87,6 +114,32 @@ protected:
     }
 
 private:
+    // The labels whose text waits for them.
+    static std::vector<StaticLabel*>& Waiting() {
+        static std::vector<StaticLabel*> labels;
+        return labels;
+    }
+
+    // Before the application delivers any event, every waiting text is given to its label.
+    class EventWatch : public QObject {
+    protected:
+        bool eventFilter(QObject* /*receiver*/, QEvent* /*event*/) override {
+            while (!Waiting().empty()) {
+                Waiting().back()->TakeWaitingText();
+            }
+            return false;
+        }
+    };
+
+    static void WatchEvents() {
+        static QPointer<QObject> watch;
+        if (watch == nullptr && QCoreApplication::instance() != nullptr) {
+            watch = new EventWatch;
+            watch->setParent(QCoreApplication::instance());
+            QCoreApplication::instance()->installEventFilter(watch);
+        }
+    }
+
     std::chrono::nanoseconds FrameInterval() const {
         QScreen* display = screen();
         double hertz = display != nullptr ? display->refreshRate() : 60.0;
@@ -99,6 +152,8 @@ private:
     bool m_bHeld = false;                // paints wait for the next frame
     bool m_bPaintDue = false;            // a paint was asked for and has not happened yet
     QTimer* m_release = nullptr;         // lets a held paint happen at the next frame
+    std::wstring m_waitingText;          // the newest text, while the widget has not taken it
+    bool m_bTextWaits = false;
 };
 
 } // namespace
@@ -226,14 +281,16 @@ void CWnd::SetWindowTextW(const std::wstring& text) {
     if (widget == nullptr) {
         return;
     }
+    if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
+        label->SetText(text);
+        return;
+    }
     QString value = ToQString(text);
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value);
         edit->setCursorPosition(0);
         NotifyParent(EN_UPDATE);
         NotifyParent(EN_CHANGE);
-    } else if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
-        label->SetText(value);
     } else if (auto* other = qobject_cast<QLabel*>(widget)) {
         other->setText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -247,6 +304,9 @@ std::wstring CWnd::GetWindowTextW() const {
     QWidget* widget = GetWidget();
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         return FromQString(edit->text());
+    }
+    if (auto* label = dynamic_cast<StaticLabel*>(widget)) {
+        label->TakeWaitingText();
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         return FromQString(label->text());
