@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace afx {
@@ -73,8 +74,7 @@ public:
             }
         }
         if (!m_bHeld) {
-            m_bTextWaits = false;
-            setText(ToQString(text));
+            setText(ToQString(text)); // no text waits: one waits only while the paint is held
             return;
         }
         m_waitingText.assign(text);
@@ -124,8 +124,8 @@ private:
     class EventWatch : public QObject {
     protected:
         bool eventFilter(QObject* /*receiver*/, QEvent* /*event*/) override {
-            while (!Waiting().empty()) {
-                Waiting().back()->TakeWaitingText();
+            for (StaticLabel* label : std::exchange(Waiting(), {})) {
+                label->TakeWaitingText();
             }
             return false;
         }
