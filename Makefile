@@ -3,12 +3,13 @@
 # make test:  install what is missing, check the layers' includes, build with sanitizers and
 #             warnings as errors, run every test.
 # make bench: build optimised and run the benchmarks.
+# make package: build the Debian package into build/package and check it with lintian.
 
 BUILD_TEST := build/test
 BUILD_RELEASE := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps test build demo run bench clean
+.PHONY: deps test build demo run bench package clean
 
 deps:
 	bash scripts/install-deps
@@ -33,6 +34,9 @@ run: build
 
 bench: build
 	bash bench/run
+
+package: deps
+	bash scripts/build-package
 
 clean:
 	rm -rf build

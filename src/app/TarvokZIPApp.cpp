@@ -1,5 +1,6 @@
 #include "app/TarvokZIPApp.h"
 
+#include "Resource.h"
 #include "job/ZipJob.h"
 #include "ui/TarvokZIPDlg.h"
 
@@ -13,8 +14,12 @@ constexpr DWORD kRestartManagerSupportRestart = 1;
 
 CTarvokZIPApp theApp;
 
-CTarvokZIPApp::CTarvokZIPApp() {
+// The desktop entry, the AppStream metadata and the installed icons carry this id as their
+// name (the build defines it once, TARVOK_APP_ID).
+CTarvokZIPApp::CTarvokZIPApp() : CWinApp(L"TarvokZIP") {
     m_dwRestartManagerSupportFlags = kRestartManagerSupportRestart;
+    m_pszDesktopId = TARVOK_APP_ID;
+    m_nWindowIconId = IDR_MAINFRAME;
 }
 
 BOOL CTarvokZIPApp::InitInstance() {

@@ -63,47 +63,11 @@ const DialogTemplate kDialogs[] = {
      kWaitDialogItems},
 };
 
-static const char* const kIcon128[] = {"32 32 6 1",
-                                       ". c None",
-                                       "o c #8C6A10",
-                                       "y c #F2C94C",
-                                       "k c #3A3A3A",
-                                       "g c #C8C8C8",
-                                       "b c #2F6FD0",
-                                       "................................",
-                                       "................................",
-                                       "................................",
-                                       "................................",
-                                       "................................",
-                                       "................................",
-                                       "...oooooooooo...................",
-                                       "...oyyyyyyyyo...................",
-                                       "...oyyyyyyyyo...................",
-                                       "..oooooooooooooooooooooooooooo..",
-                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
-                                       "..oyyyyyyyyyyyykgkyyyyyyybyyyo..",
-                                       "..oyyyyyyyyyyyykkkyyyyyybyyyyo..",
-                                       "..oyyyyyyyyyyyykgkyyyyybyyyyyo..",
-                                       "..oyyyyyyyyyyyykkkyyyybyyyyyyo..",
-                                       "..oyyyyyyyyyyyykgkyyybyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykkkyybbbbbbbyyo..",
-                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykkkyyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyygkkkgyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyygggggyyyyyyyyyyo..",
-                                       "..oyyyyyyyyyyyykgkyyyyyyyyyyyo..",
-                                       "..oooooooooooooooooooooooooooo..",
-                                       "................................",
-                                       "................................",
-                                       "................................",
-                                       "................................"};
+// The program's icon at every size the desktop draws it, rendered from
+// data/icons/<id>.svg at build time (kProgramIconImages).
+#include "ProgramIcon.inc"
 
-const IconResource kIcons[] = {{IDR_MAINFRAME, kIcon128}};
+const IconResource kIcons[] = {{IDR_MAINFRAME, kProgramIconImages}};
 
 } // namespace
 

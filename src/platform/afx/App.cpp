@@ -4,6 +4,7 @@
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/Resources.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/Text.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,6 +22,7 @@
 
 #include <deque>
 #include <map>
+#include <string>
 
 namespace afx {
 
@@ -47,7 +49,26 @@ HCURSOR CursorHandle(const wchar_t* name) {
 
 } // namespace
 
-CWinApp::CWinApp(const wchar_t* /*appName*/) {
+namespace {
+
+// What the desktop knows the program by: the class of its windows (WM_CLASS), the desktop
+// entry that launched it (a Wayland window's app id, which the dock matches to the entry) and
+// the icon of every window, message boxes and the progress dialog included.
+void ApplyDesktopIdentity(const CWinApp& app) {
+    if (app.m_pszAppName != nullptr) {
+        QCoreApplication::setApplicationName(QString::fromWCharArray(app.m_pszAppName));
+    }
+    if (app.m_pszDesktopId != nullptr) {
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(app.m_pszDesktopId));
+    }
+    if (HICON icon = LoadIconW(app.m_nWindowIconId); icon != nullptr) {
+        QApplication::setWindowIcon(*reinterpret_cast<QIcon*>(icon));
+    }
+}
+
+} // namespace
+
+CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {
     g_pApp = this;
 }
 
@@ -71,11 +92,16 @@ CWinApp* AfxGetApp() {
 
 int AfxWinMain(int argc, char** argv, CWinApp& app) {
     // The program takes no options, and Qt would take its own from the command line
-    // (-platform, -style, -reverse, ...): Qt is given the program's name alone.
-    static char name[] = "TarvokZIP";
-    static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : name, nullptr};
+    // (-platform, -style, -reverse, ...): Qt is given the program's name alone. On X11 that
+    // name is the instance part of the windows' class, so it is the application's name, not
+    // whatever the program file is called.
+    static std::string name = app.m_pszAppName != nullptr
+                                  ? win::WideToUtf8(app.m_pszAppName)
+                                  : (argc > 0 && argv[0] != nullptr ? argv[0] : "TarvokZIP");
+    static char* qtArgv[] = {name.data(), nullptr};
     static int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
+    ApplyDesktopIdentity(app);
     // Qt's file dialogs keep their history in the user's settings file; this program keeps
     // none. The path names no folder that could exist, so nothing is read or written there.
     for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
@@ -156,7 +182,12 @@ HICON LoadIconW(UINT id) {
     for (const IconResource& icon : RegisteredIcons()) {
         if (icon.id == id) {
             QIcon& entry = loaded[id];
-            entry = QIcon(QPixmap(icon.xpm));
+            for (IconImage image : icon.images) {
+                QPixmap picture;
+                if (picture.loadFromData(image.data(), static_cast<uint>(image.size()), "PNG")) {
+                    entry.addPixmap(picture);
+                }
+            }
             return reinterpret_cast<HICON>(&entry);
         }
     }

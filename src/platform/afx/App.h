@@ -25,6 +25,12 @@ public:
     virtual int ExitInstance();
 
     DWORD m_dwRestartManagerSupportFlags = 0;
+    // What the desktop knows the program by: its name is the class of its windows, the
+    // desktop entry's id is a Wayland window's app id, and the icon is every window's icon.
+    // Unset, Qt's defaults stand (the program file's name, no entry, no icon).
+    const wchar_t* m_pszAppName;
+    const char* m_pszDesktopId = nullptr;
+    UINT m_nWindowIconId = 0;
 };
 
 CWinApp* AfxGetApp();

@@ -31,9 +31,13 @@ struct DialogTemplate {
     std::span<const DialogItem> items;
 };
 
+// One picture of an icon, in PNG form. An icon holds one picture for each size it is drawn at,
+// so that every window system and scale picks a sharp one.
+using IconImage = std::span<const unsigned char>;
+
 struct IconResource {
     UINT id;
-    const char* const* xpm; // the picture in XPM form
+    std::span<const IconImage> images;
 };
 
 // The tables must outlive their use.
