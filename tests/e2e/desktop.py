@@ -49,6 +49,20 @@ def start_accessibility_bus():
     pyatspi.Registry.getDesktop(0).childCount
 
 
+def find_application(matches):
+    """The application on the accessibility bus for which matches(accessible) holds."""
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        try:
+            if app is not None and matches(app):
+                app.clear_cache()
+                return Node(app)
+        except Exception:  # an application that left the bus meanwhile
+            continue
+    return None
+
+
 class Node:
     """One accessible object, read fresh on every question."""
 
@@ -105,6 +119,11 @@ class Node:
         x, y, w, h = self.extents
         return x + w // 2, y + h // 2
 
+    def press(self):
+        """Presses a button through its accessible action, as a screen reader's user does; the
+        way in where no X server carries input (Wayland)."""
+        self.acc.queryAction().doAction(0)
+
 
 class Scene:
     """The sample installation of examples/, copied into a temporary folder, with a home
@@ -148,6 +167,34 @@ class Scene:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
+class Compositor:
+    """A headless Wayland compositor (weston) with its socket in `runtime`, the session's
+    runtime folder."""
+
+    SOCKET = "wayland-tarvok"
+
+    def __init__(self, runtime):
+        self.socket = os.path.join(runtime, self.SOCKET)
+        self.log = tempfile.TemporaryFile()
+        env = dict(os.environ, XDG_RUNTIME_DIR=runtime)
+        env.pop("DISPLAY", None)
+        self.process = subprocess.Popen(
+            ["weston", "--backend=headless-backend.so", "--socket=" + self.SOCKET,
+             "--idle-time=0", "--width=1280", "--height=1024"],
+            env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for(lambda: os.path.exists(self.socket) or self.process.poll() is not None,
+                 "the compositor's socket")
+        if self.process.poll() is not None:
+            self.log.seek(0)
+            raise AssertionError("weston did not start: " + self.log.read().decode())
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
+        self.log.close()
+
+
 class Program:
     """The program running on the X display, found on the accessibility bus by its process."""
 
@@ -157,16 +204,7 @@ class Program:
                                         stderr=subprocess.STDOUT)
 
     def application(self):
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is not None and app.get_process_id() == self.process.pid:
-                    app.clear_cache()
-                    return Node(app)
-            except Exception:  # an application that left the bus meanwhile
-                continue
-        return None
+        return find_application(lambda app: app.get_process_id() == self.process.pid)
 
     def windows(self):
         app = self.application()

@@ -11,7 +11,7 @@ import time
 import unittest
 import zipfile
 
-from desktop import Program, Scene, start_accessibility_bus, wait_for, xdotool
+from desktop import Compositor, Program, Scene, start_accessibility_bus, wait_for, xdotool
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BINARY = None
@@ -25,7 +25,7 @@ class ProgramTest(unittest.TestCase):
         self.scene = Scene(REPO)
         self.prepare_scene()
         self.home_before = self.scene.home_files()
-        self.program = Program(BINARY, self.scene.environment(self.language), self.arguments)
+        self.program = Program(BINARY, self.environment(), self.arguments)
         self.main = self.program.main_window()
         # The first count is done once the totals line is there.
         wait_for(self.totals, "the totals of the first count")
@@ -36,6 +36,9 @@ class ProgramTest(unittest.TestCase):
 
     def prepare_scene(self):
         """Changes the sample installation before the program starts."""
+
+    def environment(self):
+        return self.scene.environment(self.language)
 
     def totals(self):
         for node in self.main.descendants():
@@ -209,6 +212,39 @@ class GermanSession(ProgramTest):
         with open(self.scene.archive, "rb") as kept:
             self.assertEqual(kept.read(), b"an older archive")
         self.close_program()
+
+
+class Wayland(ProgramTest):
+    """The program on a Wayland compositor, as in Debian's GNOME session. xdotool cannot reach a
+    Wayland window, so the run is driven over the accessibility bus."""
+
+    def prepare_scene(self):
+        self.compositor = Compositor(os.path.join(self.scene.root, "runtime"))
+        self.addCleanup(self.compositor.stop)
+
+    def environment(self):
+        env = self.scene.environment(self.language)
+        env.pop("DISPLAY", None)
+        env.update({"WAYLAND_DISPLAY": self.compositor.socket, "QT_QPA_PLATFORM": "wayland",
+                    "WAYLAND_DEBUG": "client"})
+        return env
+
+    def button(self, window, *names):
+        return wait_for(lambda: next((n for n in window.descendants()
+                                      if n.role == "push button" and n.name in names), None),
+                        "a button " + " or ".join(names))
+
+    def test_a_run_finishes_and_the_window_carries_the_app_id(self):
+        self.assertIn('set_app_id("de.tarvok.tarvokzip")', self.program.output())
+        self.button(self.main, "Start").press()
+        box = self.message_box("Finished!")
+        self.button(box, "OK").press()
+        wait_for(lambda: self.program.message_box("Finished!") is None, "the message to close")
+        self.button(self.main, "Cancel", "Close").press()
+        self.assertTrue(self.program.ended(), "the program did not end")
+        with zipfile.ZipFile(self.scene.archive) as archive:
+            self.assertIsNone(archive.testzip())
+            self.assertEqual(archive.namelist()[-1], "TarvokZIP.txt")
 
 
 if __name__ == "__main__":
