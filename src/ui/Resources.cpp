@@ -65,7 +65,7 @@ const DialogTemplate kDialogs[] = {
 
 // The program's icon at every size the desktop draws it, rendered from
 // data/icons/<id>.svg at build time (kProgramIconImages).
-#include "ProgramIcon.inc"
+#include "ui/ProgramIcon.inc"
 
 const IconResource kIcons[] = {{IDR_MAINFRAME, kProgramIconImages}};
 
