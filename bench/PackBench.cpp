@@ -310,7 +310,7 @@ void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport) 
     }
     if (withReport) {
         report.Write(L"\n");
-        if (!report.Finish() || archive.AddRunFile(L"TarvokZIP.txt", report.GetPath()) !=
+        if (!report.Finish() || archive.AddRunFile(L"TarvokZIP.txt", report.OpenToRead()) !=
                                     ArchiveWriter::Result::Added) {
             std::exit(1);
         }

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cwctype>
 #include <functional>
 #include <istream>
 #include <ostream>
@@ -244,7 +245,6 @@ struct ArchiveWriter::State {
         }
     }
     std::wstring targetPath;
-    std::wstring filePath; // the file being written, until it has the target's name
     win::HANDLE file = win::INVALID_HANDLE_VALUE;
     std::unique_ptr<ArchiveFileBuf> buffer;
     std::unique_ptr<std::ostream> out;
@@ -283,24 +283,9 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
         return false;
     }
     m_p->targetPath = targetFile;
-    // A hidden file of its own beside the target, that nobody else has: created exclusively,
-    // never through a link.
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        unsigned number = win::GetCurrentProcessId() * 1000u + (counter++ % 1000u);
-        std::wstring candidate = targetFile.substr(0, slash + 1) + L"." +
-                                 targetFile.substr(slash + 1) + L"." + std::to_wstring(number) +
-                                 L".tmp";
-        m_p->file = win::CreateFileW(candidate.c_str(), win::GENERIC_WRITE, 0, nullptr,
-                                     win::CREATE_NEW, 0, nullptr);
-        if (m_p->file != win::INVALID_HANDLE_VALUE) {
-            m_p->filePath = candidate;
-            break;
-        }
-        if (win::GetLastError() != static_cast<win::DWORD>(win::ERROR_FILE_EXISTS)) {
-            break;
-        }
-    }
+    // A file without a name in the target's folder: nothing of it can be seen, blocked or
+    // left behind until Close names it.
+    m_p->file = win::CreateUnnamedFileW(targetFile.substr(0, slash + 1).c_str(), 0666);
     win::BY_HANDLE_FILE_INFORMATION info;
     if (m_p->file == win::INVALID_HANDLE_VALUE ||
         !win::GetFileInformationByHandle(m_p->file, &info)) {
@@ -337,17 +322,6 @@ void ArchiveWriter::KeepOut(FileId file) {
 ArchiveWriter::Result ArchiveWriter::AddFile(const std::wstring& entryName,
                                              const std::wstring& filePath, FileId* stored,
                                              std::uint64_t* bytes) {
-    return Store(entryName, filePath, stored, bytes, false);
-}
-
-ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName,
-                                                const std::wstring& filePath) {
-    return Store(entryName, filePath, nullptr, nullptr, true);
-}
-
-ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
-                                           const std::wstring& filePath, FileId* stored,
-                                           std::uint64_t* bytes, bool runFile) {
     if (HasFailed() || !m_p->compress) {
         return Result::ArchiveFailed;
     }
@@ -355,6 +329,26 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName,
     if (file == win::INVALID_HANDLE_VALUE) {
         return Result::NotAdded;
     }
+    return Store(entryName, file, stored, bytes, false);
+}
+
+ArchiveWriter::Result ArchiveWriter::AddRunFile(const std::wstring& entryName, win::HANDLE file) {
+    if (file == win::INVALID_HANDLE_VALUE) {
+        return HasFailed() ? Result::ArchiveFailed : Result::NotAdded;
+    }
+    if (HasFailed() || !m_p->compress) {
+        win::CloseHandle(file);
+        return Result::ArchiveFailed;
+    }
+    return Store(entryName, file, nullptr, nullptr, true);
+}
+
+bool ArchiveWriter::IsArchive(const std::wstring& filePath) const {
+    return m_p && IdentifyFile(filePath) == m_p->archive;
+}
+
+ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::HANDLE file,
+                                           FileId* stored, std::uint64_t* bytes, bool runFile) {
     win::BY_HANDLE_FILE_INFORMATION info;
     if (!win::GetFileInformationByHandle(file, &info) || IdOf(info) == m_p->archive ||
         (!runFile &&
@@ -441,17 +435,17 @@ bool ArchiveWriter::Close() {
     m_p->compress.reset();
     m_p->out.reset();
     m_p->buffer.reset();
-    m_p->failed = !win::CloseHandle(m_p->file) || m_p->failed;
-    m_p->file = win::INVALID_HANDLE_VALUE;
-    // The move replaces the entry at the target, a link itself rather than its destination.
-    if (m_p->failed || !win::MoveFileExW(m_p->filePath.c_str(), m_p->targetPath.c_str(),
-                                         win::MOVEFILE_REPLACE_EXISTING)) {
+    // On the disk before it is named, and named only when whole: a power cut leaves either
+    // the whole archive under the target's name or nothing.
+    if (m_p->failed || !win::FlushFileBuffers(m_p->file) ||
+        !win::LinkUnnamedFileW(m_p->file, m_p->targetPath.c_str())) {
         m_p->failed = true;
-        win::DeleteFileW(m_p->filePath.c_str());
-        m_p->filePath.clear();
+        Discard();
         return false;
     }
-    m_p->filePath.clear();
+    // The data is on the disk already: what closing could still report has been reported.
+    win::CloseHandle(m_p->file);
+    m_p->file = win::INVALID_HANDLE_VALUE;
     return true;
 }
 
@@ -463,14 +457,11 @@ void ArchiveWriter::Discard() {
     m_p->out.reset();
     m_p->buffer.reset();
     if (m_p->file != win::INVALID_HANDLE_VALUE) {
-        // Exactly the file this run created, should another have taken its name meanwhile.
-        win::FILE_DISPOSITION_INFO remove{1};
-        win::SetFileInformationByHandle(m_p->file, win::FileDispositionInfo, &remove,
-                                        sizeof remove);
+        // A file without a name is gone with its handle; a hidden stand-in name is removed by
+        // the folder it was made in, only while it is still this file.
         win::CloseHandle(m_p->file);
         m_p->file = win::INVALID_HANDLE_VALUE;
     }
-    m_p->filePath.clear();
     m_p->failed = true;
 }
 
@@ -503,7 +494,9 @@ std::tm ArchiveEntryTime(const win::FILETIME& modified) {
 }
 
 std::wstring MakeEntryName(std::wstring path) {
-    std::erase(path, L':');
+    if (path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0])) {
+        path.erase(1, 1); // the drive's colon; any other belongs to a name
+    }
     std::size_t start = path.find_first_not_of(L'\\');
     return start == std::wstring::npos ? std::wstring() : win::ValidUnicode(path.substr(start));
 }

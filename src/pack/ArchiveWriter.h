@@ -8,11 +8,13 @@
 #include <optional>
 #include <string>
 
-// The ZIP archive of one packing run, written through Poco into a new file beside the target
-// and given the target's name only once it is closed and whole, so that no broken archive ever
-// carries that name. Every file is deflated at the highest level under its entry name with its
-// local modification time. A file that cannot be stored whole is left out of the archive
-// without harming it; a failure to write the archive itself is kept and ends every later call.
+// The ZIP archive of one packing run, written through Poco into a new file without a name in the
+// target's folder, flushed to the disk and given the target's name only once it is closed and
+// whole, so that no broken archive ever carries that name and nothing of a run that ends
+// otherwise (a cancel, a failure, a signal, a kill) is left. Every file is deflated at the highest
+// level under its entry name with its local modification time. A file that cannot be stored whole
+// is left out of the archive without harming it; a failure to write the archive itself is kept and
+// ends every later call.
 class ArchiveWriter {
 public:
     enum class Result { Added, NotAdded, ArchiveFailed };
@@ -47,19 +49,24 @@ public:
                    FileId* stored = nullptr, std::uint64_t* bytes = nullptr);
 
     // A file of the run itself (the report) that is never stored as a source file; AddRunFile
-    // stores it.
+    // stores it from a handle that it closes.
     void KeepOut(FileId file);
-    Result AddRunFile(const std::wstring& entryName, const std::wstring& filePath);
+    Result AddRunFile(const std::wstring& entryName, win::HANDLE file);
+
+    // True when the path reaches the archive being written (only where it has a stand-in
+    // name, CreateUnnamedFileW).
+    bool IsArchive(const std::wstring& filePath) const;
 
     // The host file that AddFile would read for a path, if it exists.
     static std::optional<FileId> IdentifyFile(const std::wstring& filePath);
 
-    // Writes the central directory, closes the file and gives it the target's name (replacing
-    // whatever entry has that name, a link itself rather than what it points to); false when
-    // the archive is not whole, in which case nothing of it is left.
+    // Writes the central directory, flushes the file to the disk and gives it the target's name
+    // (replacing whatever entry has that name, a link itself rather than what it points to),
+    // then flushes the folder; false when the archive is not whole or any of it fails, in
+    // which case nothing of it is left.
     bool Close();
 
-    // Deletes the archive's file, if it was not given the target's name yet.
+    // Drops the archive's file, if it was not given the target's name yet.
     void Discard();
 
     bool HasFailed() const;
@@ -71,16 +78,17 @@ public:
     static void LimitEntriesForTests(std::optional<std::uint64_t> bytes);
 
 private:
-    Result Store(const std::wstring& entryName, const std::wstring& filePath, FileId* stored,
+    Result Store(const std::wstring& entryName, win::HANDLE file, FileId* stored,
                  std::uint64_t* bytes, bool runFile);
 
     struct State;
     std::unique_ptr<State> m_p;
 };
 
-// The name under which a file is stored: its full path without colons and without leading
-// backslashes ("D:\Data\a.ini" becomes "D\Data\a.ini"). Bytes of a host name that are not
-// UTF-8 become U+FFFD, so that every reader can read the name.
+// The name under which a file is stored: its full path without the drive's colon and without
+// leading backslashes ("D:\Data\a.ini" becomes "D\Data\a.ini"). A colon inside a host file's
+// name stays, so that no file is stored under another file's name. Bytes of a host name that are
+// not UTF-8 become U+FFFD, so that every reader can read the name.
 std::wstring MakeEntryName(std::wstring path);
 
 // The time stored for a file: its local modification time, kept within what an entry's DOS

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr const wchar_t* kReportPrefix = L"TarvokZIP";
 constexpr win::DWORD kNameChars = 260;
 
 } // namespace
@@ -22,12 +21,17 @@ RunReport::~RunReport() {
 }
 
 bool RunReport::Create() {
-    m_hFile = win::CreateTemporaryFile(kReportPrefix, m_strPath);
+    m_hFile = win::CreateTemporaryFile();
     if (m_hFile == win::INVALID_HANDLE_VALUE) {
         return false;
     }
     m_units.assign(1, u'\xFEFF'); // the byte-order mark
     return true;
+}
+
+win::HANDLE RunReport::OpenToRead() const {
+    return IsOpen() ? win::ReOpenFile(m_hFile, win::GENERIC_READ, win::FILE_SHARE_READ, 0)
+                    : win::INVALID_HANDLE_VALUE;
 }
 
 std::optional<ArchiveWriter::FileId> RunReport::GetFileId() const {

@@ -10,7 +10,8 @@
 #include <string_view>
 
 // The run report: a temporary UTF-16 little-endian file with byte-order mark and CR LF line
-// ends, added to the archive as its last entry.
+// ends, added to the archive as its last entry. The file has no name: nothing of it is left,
+// however the run ends, and no other user can block or guess it.
 class RunReport {
 public:
     RunReport() = default;
@@ -29,7 +30,9 @@ public:
     bool Finish();
     // Deletes the file (after it was added to the archive).
     void Delete();
-    const std::wstring& GetPath() const { return m_strPath; }
+    // A handle that reads the file from its start, for the archive to store; the caller
+    // closes it. INVALID_HANDLE_VALUE without a file.
+    win::HANDLE OpenToRead() const;
     // The file itself, so that the run never stores it as one of its sources.
     std::optional<ArchiveWriter::FileId> GetFileId() const;
 
@@ -43,7 +46,6 @@ private:
     std::u16string m_units; // text not written yet
     std::wstring m_lines;   // for reuse: the text being written, with CR LF
     std::string m_bytes;    // for reuse: the units as little-endian bytes
-    std::wstring m_strPath;
 };
 
 // Text as the report holds it: control characters and what is no Unicode character become

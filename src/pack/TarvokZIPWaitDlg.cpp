@@ -96,7 +96,7 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     if (pReport != nullptr) {
         // A report that lost a piece is left out rather than stored as if it were whole.
         if (report.Finish() && !m_bArchiveFailed &&
-            archive.AddRunFile(kReportEntry, report.GetPath()) ==
+            archive.AddRunFile(kReportEntry, report.OpenToRead()) ==
                 ArchiveWriter::Result::ArchiveFailed) {
             m_bArchiveFailed = true;
         }
@@ -149,7 +149,10 @@ void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source, Run
                 break;
             }
             if (pReport != nullptr) {
-                pReport->Write(ReportFileLine(added, file));
+                // The archive met under a stand-in name is reported under the name it gets.
+                const std::wstring& shown =
+                    !added && archive.IsArchive(file) ? m_pJob->m_strTargetFile : file;
+                pReport->Write(ReportFileLine(added, shown));
             }
             ShowProgress(file);
         }

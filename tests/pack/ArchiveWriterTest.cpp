@@ -1,6 +1,8 @@
 #include "pack/ArchiveWriter.h"
 
 #include "ArchiveCheck.h"
+#include "ScopedFuseMirror.h"
+#include "ScopedLoopImage.h"
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
 
@@ -8,10 +10,13 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace fs = std::filesystem;
@@ -75,7 +80,7 @@ private:
 
 } // namespace
 
-TEST(EntryName, DropsColonsAndLeadingBackslashes) {
+TEST(EntryName, DropsTheDrivesColonAndLeadingBackslashes) {
     struct Case {
         std::wstring path;
         std::wstring entry;
@@ -84,7 +89,9 @@ TEST(EntryName, DropsColonsAndLeadingBackslashes) {
              {L"D:\\Data\\Config\\a.ini", L"D\\Data\\Config\\a.ini"},
              {L"D:\\x.ini", L"D\\x.ini"},
              {L"\\\\server\\share\\a.ini", L"server\\share\\a.ini"},
-             {L"C:a:b", L"Cab"},
+             {L"C:a:b", L"Ca:b"},
+             // A colon is legal in a host name: a:b.ini is not stored as ab.ini.
+             {L"D:\\Daten\\a:b.ini", L"D\\Daten\\a:b.ini"},
              {std::wstring(L"D:\\x") + wchar_t(0xDCFF) + L".ini", L"D\\x\uFFFD.ini"},
          }) {
         EXPECT_EQ(MakeEntryName(c.path), c.entry);
@@ -137,17 +144,15 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     EXPECT_EQ(check.times["D/T/a.txt"], (std::vector<int>{2024, 6, 15, 12, 34, 56}));
 }
 
-TEST_F(ArchiveWriterTest, TheArchiveTakesTheTargetNameOnlyWhenWhole) {
+TEST_F(ArchiveWriterTest, TheArchiveHasNoNameUntilItIsWhole) {
     test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
     test::TestPrefix::MakeDir(m_d / "out");
     {
         ArchiveWriter writer;
         ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
         EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
-        // Until it is closed, the archive is a hidden file of its own beside the target.
-        std::vector<std::string> during = FolderEntries(m_d / "out");
-        ASSERT_EQ(during.size(), 1u);
-        EXPECT_EQ(during[0].rfind(".TarvokZIP.zip.", 0), 0u) << during[0];
+        // Until it is closed, nothing in the folder can be seen, blocked, guessed or left.
+        EXPECT_TRUE(FolderEntries(m_d / "out").empty());
         ASSERT_TRUE(writer.Close());
     }
     EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
@@ -159,6 +164,97 @@ TEST_F(ArchiveWriterTest, TheArchiveTakesTheTargetNameOnlyWhenWhole) {
         writer.Discard();
     }
     EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
+}
+
+TEST_F(ArchiveWriterTest, EveryNameTheFileSystemTakesIsWritten) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    for (std::size_t length : {5u, 242u, 246u, 255u}) { // 255: the longest name a folder takes
+        std::string name = std::string(length - 4, 'n') + ".zip";
+        fs::path folder = m_d / ("o" + std::to_string(length));
+        test::TestPrefix::MakeDir(folder);
+        std::wstring target =
+            L"D:\\" + folder.filename().wstring() + L"\\" + std::wstring(name.begin(), name.end());
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(target, false)) << length;
+        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
+        EXPECT_TRUE(writer.Close()) << length;
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
+    }
+}
+
+TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    test::TestPrefix::MakeDir(m_d / "out");
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "discarded");
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out\\a.zip", false));
+        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
+        fs::rename(m_d / "out", m_d / "moved");
+        if (closed) {
+            EXPECT_FALSE(writer.Close()); // the archive is not where the user asked for it
+        } else {
+            writer.Discard();
+        }
+        EXPECT_TRUE(FolderEntries(m_d / "moved").empty());
+        fs::rename(m_d / "moved", m_d / "out");
+    }
+}
+
+TEST_F(ArchiveWriterTest, AClosedArchiveOutlivesAPowerCut) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(3 << 20));
+    test::ScopedLoopImage disk(m_prefix.Root() / "disk.img", m_d / "disk", 32);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "needs the right to mount a loop device";
+    }
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\disk\\out.zip", false));
+    EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::Added);
+    ASSERT_TRUE(writer.Close());
+    // The power goes now: what the disk holds is what the image holds.
+    fs::path copy = m_prefix.Root() / "after-the-cut.img";
+    ASSERT_TRUE(disk.CopyImage(copy));
+    fs::path read = m_prefix.Root() / "read.zip";
+    ASSERT_TRUE(test::ReadFromExt4Image(copy, "/out.zip", read));
+    test::ArchiveCheck check = test::CheckArchive(read, {{"noise.bin", m_d / "T" / "noise.bin"}});
+    EXPECT_TRUE(check.valid) << check.output;
+}
+
+TEST_F(ArchiveWriterTest, WithoutUnnamedFilesAHiddenStandInIsUsedAndCleanedUp) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    test::ScopedFuseMirror mirror(m_prefix.Root() / "mirrored", m_d / "stick");
+    if (!mirror.Mounted()) {
+        GTEST_SKIP() << "needs the right to mount a FUSE file system";
+    }
+    fs::path stick = m_d / "stick";
+    // What killed programs left (no lock held) and what a running one holds (its lock).
+    test::TestPrefix::WriteFile(stick / ".~0123456789abcdef.tmp", "killed");
+    fs::path running = test::TestPrefix::WriteFile(stick / ".~fedcba9876543210.tmp", "running");
+    int held = open(running.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\stick\\out.zip", false));
+        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
+        std::vector<std::string> during = FolderEntries(stick);
+        ASSERT_EQ(during.size(), 2u);
+        std::string standIn = during[0] == ".~fedcba9876543210.tmp" ? during[1] : during[0];
+        EXPECT_EQ(standIn.size(), 22u) << standIn; // ".~", 16 random digits, ".tmp"
+        EXPECT_TRUE(
+            writer.IsArchive(L"D:\\stick\\" + std::wstring(standIn.begin(), standIn.end())));
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(FolderEntries(stick),
+              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
+    EXPECT_TRUE(test::CheckArchive(stick / "out.zip").valid);
+    {
+        ArchiveWriter writer; // dropped unfinished
+        ASSERT_TRUE(writer.Open(L"D:\\stick\\other.zip", false));
+        writer.Discard();
+    }
+    EXPECT_EQ(FolderEntries(stick),
+              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
+    close(held);
 }
 
 TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {

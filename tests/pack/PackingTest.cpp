@@ -1,6 +1,7 @@
 #include "ArchiveCheck.h"
 #include "Permissions.h"
 #include "Resource.h"
+#include "ScopedFuseMirror.h"
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveWriter.h"
@@ -260,17 +261,37 @@ TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
               0);
-    // The archive being written is a hidden file of its own beside the target until it is
-    // whole; the walk lists it and the run refuses it.
-    std::size_t head = check.report.find("  (Number of files:: 3)\n"
-                                         "Error:\tD:\\Daten\\Config\\.TarvokZIP.zip.");
-    ASSERT_NE(head, std::string::npos) << check.report;
-    EXPECT_NE(check.report.find(".tmp\n"
+    // The archive being written has no name until it is whole: the walk never meets it, and
+    // no line of the report names it.
+    EXPECT_NE(check.report.find("  (Number of files:: 2)\n"
                                 "Error:\tD:\\Daten\\Config\\Setup.ini\n"
-                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n",
-                                head),
+                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
               std::string::npos)
         << check.report;
+}
+
+TEST_F(PackingTest, AnArchiveMetUnderAStandInNameIsReportedUnderTheTarget) {
+    // A file system without unnamed files (FAT, some network shares) under the source.
+    fs::path config = m_d / "Daten" / "Config";
+    fs::path mirrored = m_prefix.Root() / "mirrored";
+    fs::rename(config, mirrored);
+    test::ScopedFuseMirror mirror(mirrored, config);
+    if (!mirror.Mounted()) {
+        fs::rename(mirrored, config);
+        GTEST_SKIP() << "needs the right to mount a FUSE file system";
+    }
+    m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(config / "TarvokZIP.zip");
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_NE(check.report.find("  (Number of files:: 3)\n"
+                                "Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"
+                                "\tD:\\Daten\\Config\\Setup.ini\n"),
+              std::string::npos)
+        << check.report;
+    EXPECT_EQ(check.report.find(".~"), std::string::npos) << check.report;
+    m_dialog.reset();
 }
 
 TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
@@ -385,7 +406,8 @@ TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
 
     test::ArchiveCheck check = test::CheckArchive(
         Target(), {{"D/Daten/Config/CASE.ini", config / "CASE.ini"},
-                   {"D/Daten/Config/ab.ini", config / "a:b.ini"},
+                   {"D/Daten/Config/a:b.ini", config / "a:b.ini"},
+                   {"D/Daten/Config/ab.ini", config / "ab.ini"},
                    {"D/Daten/Config/bad\xEF\xBF\xBD.ini", config / "bad\xFF.ini"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
@@ -397,8 +419,8 @@ TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
         EXPECT_NE(line.rfind("Error:\tD:fake", 0), 0u) << "a forged line";
     }
     for (const char* line : {
-             "\tD:\\Daten\\Config\\a:b.ini\n",
-             "Error:\tD:\\Daten\\Config\\ab.ini\n", // another file under the same entry name
+             "\tD:\\Daten\\Config\\a:b.ini\n", // a file keeps its own name: the colon stays
+             "\tD:\\Daten\\Config\\ab.ini\n",
              "\tD:\\Daten\\Config\\bad\xEF\xBF\xBD.ini\n",
              "\tD:\\Daten\\Config\\CASE.ini\n",
              "Error:\tD:\\Daten\\Config\\case.ini\n",
@@ -464,6 +486,7 @@ TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
         fs::remove(Target());
         test::TestPrefix::MakeDir(c.tmp);
         m_prefix.Env().Set("TMP", c.tmp.string());
+        std::vector<fs::path> before(fs::directory_iterator(c.tmp), fs::directory_iterator());
         Open([this](ZipJob&) { SelectOnly({kConfig}); });
         EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
         test::ArchiveCheck check = test::CheckArchive(Target());
@@ -471,15 +494,16 @@ TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
         for (const std::string& entry : check.entries) {
             EXPECT_EQ(entry.find("Config/TarvokZIP"), std::string::npos) << entry;
         }
+        EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
+        // The report's file has no name: no walk meets it and no line names it.
+        EXPECT_EQ(check.report.find("Config\\TarvokZIP"), std::string::npos) << check.report;
         if (c.reportInSource) {
-            EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
-            EXPECT_NE(check.report.find("Error:\tD:\\Daten\\Config\\TarvokZIP"), std::string::npos)
-                << check.report;
+            EXPECT_EQ(check.report.find("Config\\.~"), std::string::npos) << check.report;
         }
-        for (const auto& entry : fs::directory_iterator(c.tmp)) {
-            EXPECT_NE(entry.path().filename().string().rfind("TarvokZIP", 0), 0u)
-                << "left behind: " << entry.path();
-        }
+        std::vector<fs::path> after(fs::directory_iterator(c.tmp), fs::directory_iterator());
+        std::sort(before.begin(), before.end());
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(after, before) << "left behind in " << c.tmp;
         m_dialog.reset();
     }
 }

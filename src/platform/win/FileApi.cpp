@@ -1,5 +1,6 @@
 #include "platform/win/FileApi.h"
 
+#include "platform/win/FileObject.h"
 #include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
@@ -21,49 +22,11 @@ namespace win {
 
 namespace {
 
+thread_local DWORD t_lastError = 0;
+
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr long long kEpochDifference = 11644473600LL;
 constexpr long long kTicksPerSecond = 10000000LL;
-
-thread_local DWORD t_lastError = 0;
-
-BOOL Fail(DWORD error) {
-    t_lastError = error;
-    return 0;
-}
-
-DWORD ErrorOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
-    case EEXIST:
-        return static_cast<DWORD>(ERROR_FILE_EXISTS);
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-        return static_cast<DWORD>(ERROR_WRITE_FAULT);
-    default:
-        return static_cast<DWORD>(ERROR_ACCESS_DENIED);
-    }
-}
-
-// What a HANDLE of this layer points to.
-struct FileObject {
-    int fd = -1;
-    std::string hostPath;
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool deleteOnClose = false;
-    // What the open itself learned of the file, for the question that usually follows it at
-    // once; later questions ask the file anew.
-    std::optional<struct stat> atOpen;
-};
-
-FileObject* ObjectOf(HANDLE file) {
-    return file != nullptr && file != INVALID_HANDLE_VALUE ? static_cast<FileObject*>(file)
-                                                           : nullptr;
-}
 
 long long TicksOf(const FILETIME& time) {
     return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
@@ -108,6 +71,27 @@ std::optional<std::string> ListedHostPath(const wchar_t* path) {
 }
 
 } // namespace
+
+BOOL Fail(DWORD error) {
+    t_lastError = error;
+    return 0;
+}
+
+DWORD ErrorOf(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
+    case EEXIST:
+        return static_cast<DWORD>(ERROR_FILE_EXISTS);
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+        return static_cast<DWORD>(ERROR_WRITE_FAULT);
+    default:
+        return static_cast<DWORD>(ERROR_ACCESS_DENIED);
+    }
+}
 
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
     constexpr long long kFirst = -kEpochDifference;
@@ -314,6 +298,7 @@ BOOL CloseHandle(HANDLE file) {
         return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     bool closed = close(object->fd) == 0;
+    ReleaseUnnamedFile(*object);
     // Exactly the file of the handle: should another file have taken its name meanwhile, it
     // stays.
     struct stat st {};

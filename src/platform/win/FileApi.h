@@ -50,6 +50,27 @@ BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, voi
 // False when data written through the handle may be lost.
 BOOL CloseHandle(HANDLE file);
 
+// A new file in `folder` (a Windows path) that has no name: no other program can see, open,
+// block or guess it, and it is gone with its last handle, however the program ends (Linux's
+// O_TMPFILE). LinkUnnamedFileW gives it its name once it is whole. Where the folder's file
+// system cannot make a file without a name (FAT, some network file systems), the file gets a
+// hidden name of random letters instead, made exclusively and never through a link; that name
+// is removed when the handle is closed, when a signal ends the program and on exit(), and a
+// later such file in the same folder removes those that a killed program left. `mode` is the
+// host's permission bits, less the umask.
+HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode);
+// The file's data and size are on the disk when this returns true.
+BOOL FlushFileBuffers(HANDLE file);
+// Gives a file made by CreateUnnamedFileW the name `path`, in the folder it was made in, which
+// must still be the folder that `path` names (ERROR_FILE_NOT_FOUND when it was moved). An
+// entry of that name is replaced, a link itself rather than what it points to. The folder is
+// flushed to the disk afterwards; false when anything fails, and then no name of the file is
+// left. The caller flushes the file first (FlushFileBuffers).
+BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path);
+// A second handle to the same file, reading from its start; only GENERIC_READ. Reads a file
+// that has no name.
+HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD shareMode, DWORD flags);
+
 // Renames a file; with MOVEFILE_REPLACE_EXISTING an existing entry at the new name is
 // replaced, a link itself rather than what it points to.
 BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags);

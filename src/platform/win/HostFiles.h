@@ -19,6 +19,8 @@ std::string HostHomeFolder();
 
 // Creates a new file for writing, never an existing one and never through a link.
 HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
+// CreateUnnamedFileW on a host folder.
+HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode);
 
 // stat() of the file a Windows path names, following links. Tries the exact spelling first
 // and looks the components up without regard to case only when that fails.

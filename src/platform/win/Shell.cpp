@@ -85,7 +85,7 @@ HRESULT SHGetFolderPathW(HWND /*hwnd*/, int csidl, HANDLE /*hToken*/, DWORD /*dw
     return CopyOut(path, MAX_PATH, pszPath) < path.size() + 1 ? S_OK : E_FAIL;
 }
 
-HANDLE CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath) {
+HANDLE CreateTemporaryFile() {
     std::string folder;
     if (const char* tmp = std::getenv("TMP"); tmp != nullptr && *tmp != '\0') {
         std::string named = tmp;
@@ -100,20 +100,7 @@ HANDLE CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath
         const char* tmpdir = std::getenv("TMPDIR");
         folder = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     }
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        unsigned number = static_cast<unsigned>(getpid()) * 1000u + (counter++ % 1000u);
-        std::string path = folder + "/" + WideToUtf8(prefix) + std::to_string(number);
-        HANDLE file = CreateNewHostFile(path, 0600);
-        if (file != INVALID_HANDLE_VALUE) {
-            windowsPath = ToWindowsPath(path);
-            return file;
-        }
-        if (GetLastError() != static_cast<DWORD>(ERROR_FILE_EXISTS)) {
-            break;
-        }
-    }
-    return INVALID_HANDLE_VALUE;
+    return CreateUnnamedHostFile(folder, 0600);
 }
 
 } // namespace win

@@ -21,11 +21,10 @@ DWORD GetTempPathW(DWORD nBufferLength, wchar_t* lpBuffer);
 // E_FAIL when that folder does not exist.
 HRESULT SHGetFolderPathW(HWND hwnd, int csidl, HANDLE hToken, DWORD dwFlags, wchar_t* pszPath);
 
-// Creates a new, empty file "<prefix><number>" in the folder that TMP names (a host or a Windows
-// path), else in the temporary folder. The file is created exclusively: never an existing file
-// and never through a link. Returns its handle, open for writing, and sets its Windows path
-// (which names nothing where the folder's host name holds a backslash: the handle still deletes
-// it); INVALID_HANDLE_VALUE when no file could be made.
-HANDLE CreateTemporaryFile(const std::wstring& prefix, std::wstring& windowsPath);
+// Creates a new, empty file without a name (CreateUnnamedFileW) in the folder that TMP names (a
+// host or a Windows path), else in the temporary folder, readable by this user alone. Returns
+// its handle, open for writing (ReOpenFile reads it), or INVALID_HANDLE_VALUE when no file
+// could be made.
+HANDLE CreateTemporaryFile();
 
 } // namespace win
