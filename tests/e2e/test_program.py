@@ -5,13 +5,16 @@ Usage: test_program.py PROGRAM [TEST ...]
 """
 
 import os
+import signal
 import subprocess
 import sys
+import tempfile
 import time
 import unittest
 import zipfile
 
-from desktop import Compositor, Program, Scene, start_accessibility_bus, wait_for, xdotool
+from desktop import (Compositor, Display, Program, Scene, start_accessibility_bus, wait_for,
+                     xdotool)
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BINARY = None
@@ -187,6 +190,149 @@ class StatusLine(ProgramTest):
         shot = os.path.join(self.scene.root, "status.png")
         wait_for(lambda: self.shows_text(label, shot), "the path drawn on the screen")
         self.program.key(self.message_box("Finished!"), "Return")
+
+
+class RunEnd(ProgramTest):
+    """A run of large files that ends otherwise than by itself: whatever ends it, nothing of it
+    is left, neither the archive nor the report."""
+
+    unnamed_files = True  # the folders' file system makes files without a name
+
+    PARTS = 8
+    PART_BYTES = 40 << 20  # noise: a run of a few seconds even on a fast machine
+    _parts = None  # made once per suite, linked into each scene
+
+    @classmethod
+    def parts(cls):
+        if cls._parts is None:
+            folder = tempfile.mkdtemp(prefix="tarvok-e2e-parts-")
+            cls._parts = []
+            for i in range(cls.PARTS):
+                path = os.path.join(folder, "part%d.bin" % i)
+                with open(path, "wb") as f:
+                    f.write(os.urandom(cls.PART_BYTES))
+                cls._parts.append(path)
+        return cls._parts
+
+    def prepare_scene(self):
+        big = os.path.join(self.scene.root, "data", "Daten", "Config", "big")
+        os.makedirs(big)
+        for part in self.parts():
+            os.link(part, os.path.join(big, os.path.basename(part)))
+
+    def bytes_read(self):
+        with open("/proc/%d/io" % self.program.process.pid) as io:
+            return int(next(line for line in io if line.startswith("rchar:")).split()[1])
+
+    def packing(self, before):
+        """Waits until the run has read a large file since `before` (bytes_read): the archive
+        is being written. Read from outside: during a large file the program answers the
+        accessibility bus only between files."""
+        wait_for(lambda: self.bytes_read() - before >= self.PART_BYTES,
+                 "the run to pack the large files")
+
+    def temporary_files(self):
+        return os.listdir(os.path.join(self.scene.root, "tmp"))
+
+    def assert_nothing_left(self):
+        self.assertEqual(self.scene.home_files() - self.home_before, set())
+        self.assertEqual(self.temporary_files(), [])
+
+
+class EndedBySignal(RunEnd):
+    def end_by(self, number):
+        before = self.bytes_read()
+        self.program.key(self.main, "Return")
+        self.packing(before)
+        self.program.process.send_signal(number)
+        self.assertTrue(self.program.ended(), "the program did not end")
+        self.assertEqual(self.program.process.returncode, -number)
+        self.assert_nothing_left()
+
+    def test_sigterm(self):
+        self.end_by(signal.SIGTERM)
+
+    def test_sighup(self):
+        self.end_by(signal.SIGHUP)
+
+    def test_sigint(self):
+        self.end_by(signal.SIGINT)
+
+
+class KilledOutright(RunEnd):
+    def test_the_next_run_leaves_only_its_archive(self):
+        before = self.bytes_read()
+        self.program.key(self.main, "Return")
+        self.packing(before)
+        self.program.process.kill()
+        self.program.process.wait()
+        if self.unnamed_files:
+            self.assert_nothing_left()  # else the next run removes what is left
+        self.program.stop()
+        self.program = Program(BINARY, self.environment())
+        self.main = self.program.main_window()
+        wait_for(self.totals, "the totals of the first count")
+        self.program.key(self.main, "Return")
+        self.program.key(self.message_box("Finished!"), "Return")
+        self.close_program()
+        self.assertEqual(self.scene.home_files() - self.home_before, {"Documents/TarvokZIP.zip"})
+        self.assertEqual(self.temporary_files(), [])
+
+
+class WithoutUnnamedFiles:
+    """Documents and the temporary folder on a file system that cannot make files without a
+    name (FUSE, as FAT and some network shares), where the program uses hidden stand-ins."""
+
+    unnamed_files = False
+
+    def prepare_scene(self):
+        super().prepare_scene()
+        self.mounts = []
+        for folder, source in ((self.scene.documents, "documents.mirrored"),
+                               (os.path.join(self.scene.root, "tmp"), "tmp.mirrored")):
+            source = os.path.join(self.scene.root, source)
+            os.rename(folder, source)
+            os.makedirs(folder)
+            if subprocess.run(["bindfs", source, folder], capture_output=True).returncode != 0:
+                self.skipTest("needs the right to mount a FUSE file system")
+            self.mounts.append(folder)
+
+    def tearDown(self):
+        self.program.stop()
+        for folder in self.mounts:
+            subprocess.run(["fusermount", "-u", folder], check=True)
+        super().tearDown()
+
+
+class EndedBySignalWithoutUnnamedFiles(WithoutUnnamedFiles, EndedBySignal):
+    pass
+
+
+class KilledOutrightWithoutUnnamedFiles(WithoutUnnamedFiles, KilledOutright):
+    pass
+
+
+class DisplayLost(RunEnd):
+    """The X server goes away during a run, as at most X11 logouts."""
+
+    def prepare_scene(self):
+        super().prepare_scene()
+        self.display = Display()
+        self.addCleanup(self.display.stop)
+
+    def environment(self):
+        env = self.scene.environment(self.language)
+        env["DISPLAY"] = self.display.name
+        return env
+
+    def test_the_program_ends_and_leaves_nothing(self):
+        start = wait_for(lambda: self.main.find(role="push button", name="Start"), "Start")
+        before = self.bytes_read()
+        start.press()
+        self.packing(before)
+        self.display.stop()
+        self.assertTrue(self.program.ended(), "the program did not end")
+        self.assert_nothing_left()
 
 
 class GermanSession(ProgramTest):
