@@ -39,9 +39,9 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 class CheckedFileBuf : public std::streambuf {
 public:
     CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
-                   std::function<std::uint64_t()> written)
+                   std::function<std::uint64_t()> written, const std::function<void()>* reading)
         : m_file(file), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
-          m_failAfter(g_failReadAfter) {
+          m_reading(reading), m_failAfter(g_failReadAfter) {
         g_failReadAfter.reset();
     }
     ~CheckedFileBuf() override { win::CloseHandle(m_file); }
@@ -58,6 +58,9 @@ protected:
         }
         if (g_entryLimit && m_written() >= *g_entryLimit) {
             Fail(); // the entry would need ZIP64
+        }
+        if (m_reading != nullptr && *m_reading) {
+            (*m_reading)();
         }
         std::size_t want = sizeof m_buffer;
         if (m_failAfter && m_read >= *m_failAfter) {
@@ -94,6 +97,7 @@ private:
     std::uint64_t m_expected;
     bool m_zip64;
     std::function<std::uint64_t()> m_written;
+    const std::function<void()>* m_reading;
     std::optional<std::uint64_t> m_failAfter;
     std::uint64_t m_read = 0;
     bool m_bFailed = false;
@@ -251,6 +255,7 @@ struct ArchiveWriter::State {
     std::unique_ptr<Poco::Zip::Compress> compress;
     FileId archive;
     std::vector<FileId> keptOut;
+    std::function<void()> reading;
     std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
     bool failed = false;
@@ -268,6 +273,12 @@ void ArchiveWriter::FailNextReadAfter(std::optional<std::uint64_t> bytes) {
 
 void ArchiveWriter::LimitEntriesForTests(std::optional<std::uint64_t> bytes) {
     g_entryLimit = bytes;
+}
+
+void ArchiveWriter::SetReadingHandler(std::function<void()> handler) {
+    if (m_p) {
+        m_p->reading = std::move(handler);
+    }
 }
 
 bool ArchiveWriter::HasFailed() const {
@@ -360,9 +371,13 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     std::ostream& out = *m_p->out;
     std::streampos start = out.tellp();
     ArchiveFileBuf& archive = *m_p->buffer;
-    CheckedFileBuf buffer(file, SizeOf(info), m_p->zip64, [&archive, &start] {
-        return static_cast<std::uint64_t>(archive.Position() - static_cast<win::LONGLONG>(start));
-    });
+    CheckedFileBuf buffer(
+        file, SizeOf(info), m_p->zip64,
+        [&archive, &start] {
+            return static_cast<std::uint64_t>(archive.Position() -
+                                              static_cast<win::LONGLONG>(start));
+        },
+        &m_p->reading);
     Poco::DateTime modified = EntryDateTime(info.ftLastWriteTime);
     try {
         std::string name = win::WideToUtf8(entryName);

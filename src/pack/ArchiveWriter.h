@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -70,6 +71,10 @@ public:
     void Discard();
 
     bool HasFailed() const;
+
+    // Called again and again while a file is read for the archive (for each piece of it), so
+    // that the caller can keep its window painted during a large file.
+    void SetReadingHandler(std::function<void()> handler);
 
     // For tests: the next file opened fails to read after this many bytes.
     static void FailNextReadAfter(std::optional<std::uint64_t> bytes);

@@ -64,6 +64,11 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
 
     ArchiveWriter archive;
     m_bArchiveFailed = !archive.Open(m_pJob->m_strTargetFile, zip64);
+    if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
+        // While a large file is packed no event is handled: the status line still shows
+        // its path once its frame comes.
+        archive.SetReadingHandler([text] { text->UpdateWindow(); });
+    }
 
     RunReport report;
     RunReport* pReport = nullptr;

@@ -50,7 +50,7 @@ const DialogItem kMainDialogItems[] = {
 // The progress dialog of a packing run.
 const DialogItem kWaitDialogItems[] = {
     {IDCANCEL, ControlKind::PushButton, 260, 66, 50, 14, kShown | WS_TABSTOP},
-    {IDC_WAIT_TEXT, ControlKind::Static, 11, 9, 300, 35, kShown},
+    {IDC_WAIT_TEXT, ControlKind::Static, 11, 9, 300, 35, kShown | SS_PATHELLIPSIS},
     {IDC_WAIT_PROGRESS, ControlKind::Progress, 10, 49, 300, 9, kShown},
 };
 

@@ -2,12 +2,14 @@
 
 #include "WindowInput.h"
 #include "platform/afx/App.h"
+#include "platform/afx/Internal.h"
 #include "platform/afx/Resources.h"
 #include "platform/afx/ToolTipCtrl.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -247,4 +249,29 @@ TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {
     ASSERT_EQ(hooks::ShownMessages().size(), 1u);
     EXPECT_EQ(hooks::ShownMessages()[0].text, L"Overwrite?");
     EXPECT_EQ(hooks::ShownMessages()[0].caption, AfxGetAppName());
+}
+
+TEST(CompactPath, KeepsTheDriveAndTheFileNameWhole) {
+    QFont font("Liberation Sans");
+    font.setPointSize(8);
+    QFontMetrics metrics(font);
+    const QString path = "D:\\Daten\\Sicherung\\Steuerung\\Maschine\\Werkzeug.ini";
+    auto width = [&metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    struct Case {
+        int width;
+        QString shown;
+    };
+    for (const Case& c : std::vector<Case>{
+             {width(path), path},
+             {width("D:\\Daten\\\u2026\\Maschine\\Werkzeug.ini"),
+              "D:\\Daten\\\u2026\\Maschine\\Werkzeug.ini"},
+             {width("D:\\Daten\\\u2026\\Werkzeug.ini"), "D:\\Daten\\\u2026\\Werkzeug.ini"},
+             {width("D:\\\u2026\\Werkzeug.ini"), "D:\\\u2026\\Werkzeug.ini"},
+         }) {
+        EXPECT_EQ(CompactPath(path, metrics, c.width), c.shown) << c.width;
+    }
+    // Too narrow for the drive and the file name: characters go from the middle.
+    QString narrow = CompactPath(path, metrics, width("D:\\Werk"));
+    EXPECT_LE(width(narrow), width("D:\\Werk"));
+    EXPECT_TRUE(narrow.contains(QChar(0x2026))) << narrow.toStdString();
 }

@@ -335,6 +335,60 @@ class DisplayLost(RunEnd):
         self.assert_nothing_left()
 
 
+class LargeFileStatus(RunEnd):
+    """A large file in a deep folder: the status line shows its path, shortened in the middle,
+    for the whole time the file is packed."""
+
+    PARTS = 2
+    PART_BYTES = 100 << 20
+    _parts = None
+    DEEP = ("Sicherung_vor_Update", "Steuerung_Version_4711", "Maschine_Fraese_links",
+            "Werkzeugdaten_und_Nullpunkte")
+
+    def prepare_scene(self):
+        deep = os.path.join(self.scene.root, "data", "Daten", "Config", *self.DEEP)
+        os.makedirs(deep)
+        for part in self.parts():
+            os.link(part, os.path.join(deep, os.path.basename(part)))
+
+    def progress_window(self):
+        """The X window of the progress dialog: the program's smaller one."""
+        def find():
+            found = []
+            for wid in xdotool("search", "--onlyvisible", "--pid",
+                               self.program.process.pid).split():
+                geometry = dict(line.split("=") for line in
+                                xdotool("getwindowgeometry", "--shell", wid).split())
+                found.append((int(geometry["WIDTH"]) * int(geometry["HEIGHT"]), wid))
+            return sorted(found)[0][1] if len(found) == 2 else None
+        return wait_for(find, "the progress dialog")
+
+    def path_line_inked(self, wid, shot):
+        """Whether the status line's third line (the path) holds dark pixels on the screen."""
+        if subprocess.run(["import", "-window", wid, shot], capture_output=True).returncode:
+            return False
+        size = subprocess.run(["identify", "-format", "%w %h", shot], capture_output=True,
+                              text=True).stdout.split()
+        w, h = int(size[0]), int(size[1])
+        crop = "%dx%d+%d+%d" % (w * 290 // 321, h * 22 // 86, w * 11 // 321, h * 22 // 86)
+        darkest = subprocess.run(["convert", shot, "-crop", crop, "+repage", "-format",
+                                  "%[fx:minima]", "info:"], capture_output=True,
+                                 text=True).stdout.strip()
+        return darkest != "" and float(darkest) < 0.5
+
+    def test_the_path_is_on_the_screen_while_a_large_file_is_packed(self):
+        before = self.bytes_read()
+        self.program.key(self.main, "Return")
+        wid = self.progress_window()
+        wait_for(lambda: self.bytes_read() - before > (1 << 20), "the first large file")
+        shot = os.path.join(self.scene.root, "status.png")
+        seen = False
+        while not seen and self.bytes_read() - before < self.PART_BYTES:
+            seen = self.path_line_inked(wid, shot)
+        self.assertTrue(seen, "no path on the screen during the first large file")
+        self.program.key(self.message_box("Finished!"), "Return")
+
+
 class GermanSession(ProgramTest):
     language = "de_DE.UTF-8"
 

@@ -5,12 +5,19 @@
 #include <optional>
 #include <string>
 
+class QFontMetrics;
+class QString;
 class QWidget;
 
 namespace afx {
 
 // The next picker answer that a test queued, if any: a Windows path or a cancel.
 std::optional<std::optional<std::wstring>> TakePickerAnswer();
+
+// A line shortened to `width` pixels: a path loses folders from its middle, keeping the drive
+// and the file name whole ("D:\Daten\…\Maschine\Werkzeug.ini"); other text, or a path whose
+// file name alone is too wide, loses characters from its middle.
+QString CompactPath(const QString& line, const QFontMetrics& metrics, int width);
 
 // Handles pending non-input events until a shown top-level window is on the screen.
 void WaitUntilExposed(QWidget* window);

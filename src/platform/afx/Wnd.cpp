@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,7 +72,11 @@ public:
                 m_release->start(
                     std::chrono::ceil<std::chrono::milliseconds>(m_frame - (now - m_lastPaint)));
             } else {
-                m_bPaintDue = true;
+                // The screen shows the text before the caller goes on: the next file may take
+                // long, and no event is handled while it is packed.
+                setText(ToQString(text));
+                repaint();
+                return;
             }
         }
         if (!m_bHeld) {
@@ -96,6 +102,20 @@ public:
         }
     }
 
+    // Paints a held text once its frame has come; for a caller that handles no events
+    // meanwhile (a large file being packed).
+    void PaintIfDue() {
+        if (m_bHeld && std::chrono::steady_clock::now() - m_lastPaint >= m_frame) {
+            Release();
+            repaint();
+        }
+    }
+
+    // Shortens each line wider than the label in the middle, as a path is shortened: the
+    // drive and the file name stay whole (SS_PATHELLIPSIS). The text itself stays whole, for
+    // the program and for assistive technologies.
+    void SetPathEllipsis(bool on) { m_bPathEllipsis = on; }
+
     // Gives the widget the text that waits for it, if there is one.
     void TakeWaitingText() {
         if (m_bTextWaits) {
@@ -110,7 +130,21 @@ protected:
         m_bPaintDue = false;
         m_lastPaint = std::chrono::steady_clock::now();
         m_frame = FrameInterval();
-        QLabel::paintEvent(event);
+        if (!m_bPathEllipsis) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        QRect area = contentsRect();
+        QFontMetrics metrics(font());
+        Qt::Alignment across = alignment() & Qt::AlignHorizontal_Mask;
+        int top = area.top();
+        for (const QString& line : text().split('\n')) {
+            style()->drawItemText(&painter, QRect(area.left(), top, area.width(), metrics.height()),
+                                  static_cast<int>(across | Qt::AlignTop), palette(), isEnabled(),
+                                  CompactPath(line, metrics, area.width()), foregroundRole());
+            top += metrics.lineSpacing();
+        }
     }
 
 private:
@@ -154,6 +188,7 @@ private:
     QTimer* m_release = nullptr;         // lets a held paint happen at the next frame
     std::wstring m_waitingText;          // the newest text, while the widget has not taken it
     bool m_bTextWaits = false;
+    bool m_bPathEllipsis = false;
 };
 
 } // namespace
@@ -210,6 +245,34 @@ QIcon BrowseIcon() {
 }
 
 } // namespace
+
+QString CompactPath(const QString& line, const QFontMetrics& metrics, int width) {
+    if (metrics.horizontalAdvance(line) <= width) {
+        return line;
+    }
+    const QStringList parts = line.split('\\');
+    const auto n = static_cast<int>(parts.size());
+    // The first `lead` parts, an ellipsis, the parts from `trail` on.
+    auto joined = [&parts](int lead, int trail) {
+        return (parts.mid(0, lead) + QStringList{QStringLiteral("\u2026")} + parts.mid(trail))
+            .join('\\');
+    };
+    auto fits = [&](int lead, int trail) {
+        return metrics.horizontalAdvance(joined(lead, trail)) <= width;
+    };
+    if (n < 3 || !fits(1, n - 1)) {
+        return metrics.elidedText(line, Qt::ElideMiddle, width);
+    }
+    int lead = 1;
+    int trail = n - 1;
+    if (trail > 2 && fits(2, trail)) {
+        lead = 2; // the drive's first folder, as in "D:\Daten\..."
+    }
+    while (trail - 1 > lead && fits(lead, trail - 1)) {
+        --trail;
+    }
+    return joined(lead, trail);
+}
 
 CWnd* WindowOf(const QObject* object) {
     for (; object != nullptr; object = object->parent()) {
@@ -415,6 +478,12 @@ BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
     return 1;
 }
 
+void CWnd::UpdateWindow() {
+    if (auto* label = dynamic_cast<StaticLabel*>(GetWidget())) {
+        label->PaintIfDue();
+    }
+}
+
 CFont* CWnd::GetFont() const {
     return m_pDialog != nullptr ? m_pDialog->GetDialogFont() : nullptr;
 }
@@ -460,6 +529,7 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     label->setWordWrap(true);
     label->setAlignment(((style & SS_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
                         Qt::AlignTop);
+    label->SetPathEllipsis((style & SS_PATHELLIPSIS) != 0);
     Place(label, style, rect);
     label->Place(ToQRect(rect));
     Attach(label, id, DialogOf(parent), false);

@@ -52,6 +52,10 @@ public:
     BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
                       UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
+    // Paints what waits to be painted now: a static's text held for its frame, once the frame
+    // has come. For a caller that handles no events for a while.
+    void UpdateWindow();
+
     CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = 1);
     BOOL SetForegroundWindow();
