@@ -26,6 +26,8 @@ inline constexpr win::UINT IDS_CANCELLED = 148;
 inline constexpr win::UINT IDS_INI_FILES = 149;
 inline constexpr win::UINT IDS_ADDITIONAL_FILES = 150;
 inline constexpr win::UINT IDS_NOT_WRITTEN = 151;
+inline constexpr win::UINT IDS_BROWSE = 152;
+inline constexpr win::UINT IDS_SELECT_ALL = 153;
 
 // Dialog templates and icons
 inline constexpr win::UINT IDD_TARVOKZIP_DIALOG = 102;

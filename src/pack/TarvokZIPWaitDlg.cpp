@@ -58,6 +58,12 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     m_ctrlProgress = dynamic_cast<CProgressCtrl*>(GetDlgItem(IDC_WAIT_PROGRESS));
     if (m_ctrlProgress != nullptr) {
         m_ctrlProgress->SetRange(0, kProgressMax);
+        // Named by the dialog's status, for screen readers ("Added to zip file").
+        std::wstring status = win::LoadStringW(IDS_PACKING);
+        while (!status.empty() && status.back() == L':') {
+            status.pop_back();
+        }
+        m_ctrlProgress->SetAccessibleName(status);
     }
     ShowWindow(SW_SHOW);
     RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);

@@ -18,6 +18,14 @@ namespace {
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
 constexpr const wchar_t* kCounting = L"...";
 constexpr int kScrollMargin = 30; // pixels kept below the last row
+
+// A label's text without its colon, as a part of a control's name ("Target File").
+std::wstring NameOfLabel(std::wstring text) {
+    while (!text.empty() && (text.back() == L':' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    return text;
+}
 constexpr UINT kRowIdLast(UINT first) {
     return first + kRowBlockSize - 1;
 }
@@ -171,6 +179,43 @@ void CTarvokZIPDlg::FillForm() {
     SetItemText(IDC_APPDATA_DIR, m_pJob->m_strAppDataDir);
     if (CButton* selectAll = Button(IDC_SELECT_ALL)) {
         selectAll->SetCheck(BST_CHECKED);
+        selectAll->SetAccessibleName(win::LoadStringW(IDS_SELECT_ALL));
+    }
+    // Each field is named by its label; its browse button by what it picks.
+    const std::pair<UINT, UINT> fields[] = {
+        {IDC_TARGET_FILE, IDS_TARGET_FILE},
+        {IDC_DATA_DIR, IDS_DATA_DIRECTORY},
+        {IDC_TARVOK_DIR, IDS_TARVOK_DIRECTORY},
+        {IDC_APPDATA_DIR, IDS_APPDATA_DIRECTORY},
+    };
+    for (const auto& [field, label] : fields) {
+        if (CMFCEditBrowseCtrl* browse = BrowseField(field)) {
+            browse->SetBrowseButtonName(win::LoadStringW(IDS_BROWSE) + L": " +
+                                        NameOfLabel(win::LoadStringW(label)));
+        }
+    }
+}
+
+// A row's controls are named by the row's label and their column ("Config: Directory"), as a
+// screen reader reads a table's cells.
+void CTarvokZIPDlg::NameRow(int i) {
+    const std::wstring row = NameOfLabel(m_pJob->m_sources[static_cast<std::size_t>(i)].m_strLabel);
+    const std::pair<UINT, UINT> columns[] = {
+        {IDC_ROW_PATH, IDS_DIRECTORY},
+        {IDC_ROW_MASK, IDS_FILETYPE},
+        {IDC_ROW_MAX_COUNT, IDS_MAX_NUMBER},
+        {IDC_ROW_SIZE, IDS_SIZE},
+    };
+    for (const auto& [control, column] : columns) {
+        if (CWnd* item = GetDlgItem(Row(control, i))) {
+            item->SetAccessibleName(row + L": " + win::LoadStringW(column));
+        }
+    }
+    if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
+        check->SetAccessibleName(row);
+    }
+    if (CMFCEditBrowseCtrl* browse = BrowseField(Row(IDC_ROW_PATH, i))) {
+        browse->SetBrowseButtonName(win::LoadStringW(IDS_BROWSE) + L": " + row);
     }
 }
 
@@ -221,6 +266,7 @@ void CTarvokZIPDlg::BuildRows(int rowStep) {
             contentBottom = ClientRectOf(Row(IDC_ROW_MAX_COUNT, i)).bottom;
         }
         SetItemText(Row(IDC_ROW_LABEL, i), source.m_strLabel + L":");
+        NameRow(i);
         RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath) + source.m_strMask);
         SetItemText(Row(IDC_ROW_PATH, i), source.m_strPath);
         SetItemText(Row(IDC_ROW_MASK, i), source.m_strMask);
@@ -258,21 +304,21 @@ void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
                                  this, Row(IDC_ROW_LABEL, i));
     m_ctrlRowLabel[index].SetFont(GetFont());
     m_ctrlRowPath[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_READONLY,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | ES_READONLY,
                                   placed(IDC_ROW_PATH), this, Row(IDC_ROW_PATH, i));
     m_ctrlRowPath[index].SetFont(GetFont());
     m_ctrlRowMask[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_VISIBLE | WS_DISABLED, placed(IDC_ROW_MASK), this,
-                                  Row(IDC_ROW_MASK, i));
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
+                                  placed(IDC_ROW_MASK), this, Row(IDC_ROW_MASK, i));
     m_ctrlRowMask[index].SetFont(GetFont());
     m_ctrlRowSize[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", kCounting,
                                   WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_RIGHT,
                                   placed(IDC_ROW_SIZE), this, Row(IDC_ROW_SIZE, i));
     m_ctrlRowSize[index].SetFont(GetFont());
-    m_ctrlRowCheck[index].Create(L"", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX,
+    m_ctrlRowCheck[index].Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                                  placed(IDC_ROW_CHECK), this, Row(IDC_ROW_CHECK, i));
     m_ctrlRowMaxCount[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_DISABLED,
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
                                       placed(IDC_ROW_MAX_COUNT), this, Row(IDC_ROW_MAX_COUNT, i));
     m_ctrlRowMaxCount[index].SetFont(GetFont());
 }

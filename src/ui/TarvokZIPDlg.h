@@ -55,6 +55,7 @@ private:
     void FillForm();
     int LeaveOutHiddenHeaderRows();
     void BuildRows(int rowStep);
+    void NameRow(int i);
     void CountAllRows();
 
     void RecountRows(std::wstring placeholder);

@@ -13,6 +13,8 @@ import time
 import unittest
 import zipfile
 
+import pyatspi
+
 from desktop import (Compositor, Display, Program, Scene, start_accessibility_bus, wait_for,
                      xdotool)
 
@@ -172,13 +174,14 @@ class StatusLine(ProgramTest):
         return None
 
     def shows_text(self, node, shot):
-        """Whether the last line of the label's place on the screen holds dark pixels. A label
-        that is not placed yet, or a screen that cannot be read this moment, shows nothing."""
+        """Whether the lower half of the label's place on the screen (the path's line, below
+        "Added to zip file:") holds dark pixels. A label that is not placed yet, or a screen
+        that cannot be read this moment, shows nothing."""
         x, y, w, h = node.extents
         if w <= 0 or h < 3:
             return False
         grab = subprocess.run(["import", "-window", "root", "-crop",
-                               "%dx%d+%d+%d" % (w, h // 3, x, y + h - h // 3), shot],
+                               "%dx%d+%d+%d" % (w, h - h * 45 // 100, x, y + h * 45 // 100), shot],
                               capture_output=True)
         darkest = subprocess.run(["convert", shot, "-format", "%[fx:minima]", "info:"],
                                  capture_output=True, text=True).stdout.strip()
@@ -187,6 +190,9 @@ class StatusLine(ProgramTest):
     def test_the_status_line_is_drawn_while_the_files_are_packed(self):
         self.program.key(self.main, "Return")
         label = wait_for(self.status, "the status line of the run")
+        self.assertTrue(any(node.role == "progress bar" and node.name == "Added to zip file"
+                            for window in self.program.windows()
+                            for node in window.descendants()), "no named progress bar")
         shot = os.path.join(self.scene.root, "status.png")
         wait_for(lambda: self.shows_text(label, shot), "the path drawn on the screen")
         self.program.key(self.message_box("Finished!"), "Return")
@@ -387,6 +393,156 @@ class LargeFileStatus(RunEnd):
             seen = self.path_line_inked(wid, shot)
         self.assertTrue(seen, "no path on the screen during the first large file")
         self.program.key(self.message_box("Finished!"), "Return")
+
+
+class ScreenReaderNames(ProgramTest):
+    """Every field is named as a screen reader reads it: by its label, a row's field by the
+    row and the column, a browse button by what it picks; a form field's label is its
+    labelled-by relation."""
+
+    expected = {
+        ("text", "Target File:"): "Target File:",
+        ("text", "Data directory:"): "Data directory:",
+        ("text", "Config: Directory"): "Config:",
+        ("text", "Config: Filetype"): None,
+        ("text", "Config: Max. number"): None,
+        ("text", "Config: Size"): None,
+        ("check box", "Config"): None,
+        ("check box", "Select all"): None,
+        ("push button", "Browse: Target File"): None,
+        ("push button", "Browse: Data directory"): None,
+    }
+
+    def labelled_by(self, node):
+        for relation in node.acc.getRelationSet():
+            if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+                return relation.getTarget(0).name
+        return None
+
+    def test_fields_buttons_and_rows_are_named(self):
+        found = {(node.role, node.name): node for node in self.main.descendants()}
+        for (role, name), label in self.expected.items():
+            self.assertTrue((role, name) in found, "no %s named %r" % (role, name))
+            if label is not None:
+                self.assertEqual(self.labelled_by(found[(role, name)]), label, name)
+        unnamed = [node.role for node in found.values()
+                   if node.role in ("text", "check box", "push button") and not node.name]
+        self.assertEqual(unnamed, [])
+
+
+class ScreenReaderNamesInGerman(ScreenReaderNames):
+    language = "de_DE.UTF-8"
+    expected = {
+        ("text", "Ziel-Datei:"): "Ziel-Datei:",
+        ("text", "Config: Verzeichnis"): "Config:",
+        ("text", "Config: Dateityp"): None,
+        ("text", "Config: max. Anzahl"): None,
+        ("text", "Config: Größe"): None,
+        ("check box", "Alle auswählen"): None,
+        ("push button", "Durchsuchen: Ziel-Datei"): None,
+    }
+
+
+class KeyboardOnly(ProgramTest):
+    """Without a mouse: Tab reaches every row, the table scrolls to the focused field, Page
+    Down scrolls it, and F4 opens a field's picker."""
+
+    def focused(self):
+        for node in self.main.descendants():
+            if node.fresh().getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
+    def tab_to(self, role, name):
+        for _ in range(200):
+            node = self.focused()
+            if node is not None and (node.role, node.name) == (role, name):
+                return node
+            xdotool("key", "--clearmodifiers", "Tab")
+            wait_for(lambda: self.focused() is not node, "the focus to move")
+        self.fail("Tab never reached %s %r" % (role, name))
+
+    def test_a_row_and_the_target_are_changed_by_keys_alone(self):
+        xdotool("windowfocus", "--sync", self.program.x_window(self.main))
+        window = self.main.extents
+        mask = self.tab_to("text", "Additional files: Filetype")
+        x, y, w, h = mask.extents
+        self.assertTrue(window[1] <= y and y + h <= window[1] + window[3],
+                        "the focused field is off the window: %s in %s" % (mask.extents, window))
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "20", "*.ini")
+        wait_for(lambda: mask.text == "*.ini", "the typed mask")
+
+        label = self.main.find(role="label", name="Config:")
+        top = label.extents[1]
+        xdotool("key", "--clearmodifiers", "Prior")
+        wait_for(lambda: label.extents[1] != top, "Page Up to scroll the table")
+
+        target = self.tab_to("text", "Target File:")
+        xdotool("key", "--clearmodifiers", "F4")
+        picker = wait_for(lambda: [w for w in self.program.windows() if w.name != "TarvokZIP"],
+                          "the target's picker")[0]
+        other = os.path.join(self.scene.documents, "other.zip")
+        name_field = wait_for(lambda: next((n for n in picker.descendants() if n.role == "text"
+                                            and n.fresh().getState().contains(
+                                                pyatspi.STATE_FOCUSED)), None),
+                              "the picker's name field")
+        xdotool("key", "--clearmodifiers", "ctrl+a")
+        xdotool("type", "--delay", "10", other)
+        wait_for(lambda: name_field.text == other, "the typed file name")
+        xdotool("key", "--clearmodifiers", "Return")
+        wait_for(lambda: target.text.endswith("\\Documents\\other.zip"), "the picked target")
+        xdotool("key", "--clearmodifiers", "Return")  # Start
+        self.program.key(self.message_box("Finished!"), "Return")
+        self.close_program()
+        with zipfile.ZipFile(other) as archive:
+            self.assertIsNone(archive.testzip())
+
+
+class LongPathQuestion(ProgramTest):
+    """The overwrite question names a target whose path is wider than any box: the path wraps
+    onto as many lines as it needs, all of it inside the box, and the box on the screen."""
+
+    FOLDERS = ("Sicherung_vor_Update_der_Steuerung_Version_4711_Maschine_Fraese_links",
+               "Werkzeugdaten_Nullpunkte_und_Korrekturwerte_aller_Spindeln_Stand_Dezember")
+
+    def prepare_scene(self):
+        documents = os.path.join(self.scene.home, *self.FOLDERS)
+        os.makedirs(documents)
+        config = os.path.join(self.scene.home, ".config")
+        os.makedirs(config)
+        with open(os.path.join(config, "user-dirs.dirs"), "w") as dirs:
+            dirs.write('XDG_DOCUMENTS_DIR="$HOME/%s"\n' % "/".join(self.FOLDERS))
+        self.target = os.path.join(documents, "TarvokZIP.zip")
+        with open(self.target, "wb") as old:
+            old.write(b"an older archive")
+
+    def test_the_whole_path_is_in_the_question(self):
+        self.program.key(self.main, "Return")  # Start: the target exists
+        box = self.message_box("already exists")
+        label = next(n for n in box.descendants()
+                     if n.role == "label" and "already exists" in n.name)
+        self.assertIn(self.FOLDERS[1], label.name.replace("\u200b", ""))
+        bx, by, bw, bh = box.extents
+        lx, ly, lw, lh = label.extents
+        self.assertTrue(bx <= lx and lx + lw <= bx + bw and by <= ly and ly + lh <= by + bh,
+                        "the text is cut: label %s in box %s" % (label.extents, box.extents))
+        self.assertTrue(0 <= bx and bx + bw <= 1280 and 0 <= by and by + bh <= 1024,
+                        "the box is off the screen: %s" % (box.extents,))
+        # Text that runs into the label's right edge is cut there: once the text is drawn,
+        # the edge holds no ink.
+        shot = os.path.join(self.scene.root, "question.png")
+
+        def darkest(x, width):
+            subprocess.run(["import", "-window", "root", "-crop",
+                            "%dx%d+%d+%d" % (width, lh, x, ly), shot], check=True)
+            return float(subprocess.run(["convert", shot, "+repage", "-format", "%[fx:minima]",
+                                         "info:"], capture_output=True, text=True,
+                                        check=True).stdout)
+        wait_for(lambda: darkest(lx, lw) < 0.5, "the question's text on the screen")
+        self.assertGreater(darkest(lx + lw - 2, 2), 0.5, "the path is cut at the box's edge")
+        self.program.key(box, "Escape")
+        self.close_program()
 
 
 class GermanSession(ProgramTest):

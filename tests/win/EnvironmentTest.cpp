@@ -86,8 +86,10 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
     EXPECT_EQ(LoadStringW(IDS_SIZE, LANG_GERMAN_GERMANY), L"Größe");
     EXPECT_EQ(LoadStringW(IDS_NUMBER_OF_FILES, LANG_ENGLISH_US), L"Number of files:");
     EXPECT_EQ(LoadStringW(999, LANG_ENGLISH_US), L"");
-    EXPECT_EQ(ProgramStringTable().size(),
-              22u); // with 151 for an archive that could not be written
+    // With 151 for an archive that could not be written, 152 and 153 for what assistive
+    // technologies read of controls without a text.
+    EXPECT_EQ(ProgramStringTable().size(), 24u);
+    EXPECT_EQ(LoadStringW(IDS_BROWSE, LANG_GERMAN_GERMANY), L"Durchsuchen");
 }
 
 TEST(FormatString, FormatsAsTheFrameworkDoes) {

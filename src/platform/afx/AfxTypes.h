@@ -182,6 +182,8 @@ inline constexpr int SM_CYICON = 12;
 // Keys
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_PRIOR = 0x21;
+inline constexpr WPARAM VK_NEXT = 0x22;
 inline constexpr WPARAM VK_F8 = 0x77;
 
 // WM_CTLCOLOR kinds

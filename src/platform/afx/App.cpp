@@ -14,12 +14,15 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPalette>
 #include <QPixmap>
 #include <QSettings>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <string>
@@ -42,12 +45,89 @@ std::deque<std::optional<std::wstring>>& PickerAnswers() {
     return answers;
 }
 
+// A message's text with a place to break the line after every backslash and, in a run of
+// characters without one, every kMaxRun characters: a path wider than the box wraps onto as
+// many lines as it needs instead of being cut, as a Windows message box wraps it.
+QString Wrappable(const QString& text) {
+    constexpr int kMaxRun = 24;
+    const QChar breakHere(0x200B); // zero-width space
+    QString out;
+    int run = 0;
+    for (QChar c : text) {
+        if (run >= kMaxRun && !c.isSpace()) {
+            out += breakHere;
+            run = 0;
+        }
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == '\\') {
+            out += breakHere;
+            run = 0;
+        }
+    }
+    return out;
+}
+
+double RelativeLuminance(const QColor& c) {
+    auto channel = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    double la = RelativeLuminance(a);
+    double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Qt's disabled text is a faint grey (1.6 : 1 on a light dialog, and white on the light-red
+// highlight in a dark palette), where Windows draws disabled and read-only values legibly. The
+// disabled text roles keep the colour of the active ones, dimmed only as far as they stay
+// legible.
+void MakeDisabledTextLegible() {
+    QPalette palette = QApplication::palette();
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> roles[] = {
+        {QPalette::Text, QPalette::Base},
+        {QPalette::WindowText, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button},
+    };
+    for (auto [text, background] : roles) {
+        QColor ground = palette.color(QPalette::Disabled, background);
+        if (Contrast(palette.color(QPalette::Disabled, text), ground) < 4.5) {
+            palette.setColor(QPalette::Disabled, text,
+                             LegibleOn(palette.color(QPalette::Active, text), ground));
+        }
+    }
+    QApplication::setPalette(palette);
+}
+
 // Cursor handles are the names of the cursors.
 HCURSOR CursorHandle(const wchar_t* name) {
     return reinterpret_cast<HCURSOR>(const_cast<wchar_t*>(name));
 }
 
 } // namespace
+
+QColor LegibleOn(const QColor& ink, const QColor& background) {
+    constexpr double kLegible = 4.6; // 4.5 : 1, with room for rounding to 8-bit channels
+    auto mixed = [&](double t) {
+        return QColor::fromRgbF(
+            static_cast<float>(ink.redF() + (background.redF() - ink.redF()) * t),
+            static_cast<float>(ink.greenF() + (background.greenF() - ink.greenF()) * t),
+            static_cast<float>(ink.blueF() + (background.blueF() - ink.blueF()) * t));
+    };
+    if (Contrast(ink, background) < kLegible) {
+        return ink;
+    }
+    double legible = 0;
+    double faint = 1;
+    for (int step = 0; step < 16; ++step) {
+        double t = (legible + faint) / 2;
+        (Contrast(mixed(t), background) >= kLegible ? legible : faint) = t;
+    }
+    return mixed(legible);
+}
 
 namespace {
 
@@ -102,6 +182,7 @@ int AfxWinMain(int argc, char** argv, CWinApp& app) {
     static int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
     ApplyDesktopIdentity(app);
+    MakeDisabledTextLegible();
     // Qt's file dialogs keep their history in the user's settings file; this program keeps
     // none. The path names no folder that could exist, so nothing is read or written there.
     for (auto format : {QSettings::NativeFormat, QSettings::IniFormat}) {
@@ -149,7 +230,7 @@ int AfxMessageBox(const std::wstring& text, UINT type) {
         return answer;
     }
     bool okCancel = (type & 0xF) == MB_OKCANCEL;
-    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text),
+    QMessageBox box(QMessageBox::Warning, ToQString(caption), Wrappable(ToQString(text)),
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     if ((type & 0xF0) == MB_ICONINFORMATION) {

@@ -49,6 +49,10 @@ WPARAM VirtualKeyOf(int key) {
         return 0x09;
     case Qt::Key_Space:
         return 0x20;
+    case Qt::Key_PageUp:
+        return VK_PRIOR;
+    case Qt::Key_PageDown:
+        return VK_NEXT;
     default:
         return 0;
     }
@@ -159,6 +163,11 @@ public:
             return input && IsOwnWindow(object) && PreTranslate(event);
         }
         switch (event->type()) {
+        case QEvent::FocusIn:
+            if (ControlOf(object) != nullptr) {
+                m_pOwner->ScrollIntoView(static_cast<QWidget*>(object));
+            }
+            break;
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
                 if (CWnd* control = ControlOf(object);
@@ -207,12 +216,24 @@ private:
                             : QApplication::palette(widget).color(QPalette::Active, role);
         QPalette palette = widget->palette();
         bool changed = false;
-        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            QColor base =
-                brush != nullptr ? wanted : QApplication::palette(widget).color(group, role);
-            if (palette.color(group, role) != base) {
-                palette.setColor(group, role, base);
+        auto set = [&palette, &changed](QPalette::ColorGroup group, QPalette::ColorRole r,
+                                        const QColor& colour) {
+            if (palette.color(group, r) != colour) {
+                palette.setColor(group, r, colour);
                 changed = true;
+            }
+        };
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            set(group, role,
+                brush != nullptr ? wanted : QApplication::palette(widget).color(group, role));
+            // Text on a brush is dark whatever the palette (a dark palette's light text is
+            // illegible on a light brush); dimmed when disabled, as far as it stays legible.
+            for (auto text : {QPalette::Text, QPalette::WindowText}) {
+                QColor dark(Qt::black);
+                set(group, text,
+                    brush == nullptr              ? QApplication::palette(widget).color(group, text)
+                    : group == QPalette::Disabled ? LegibleOn(dark, wanted)
+                                                  : dark);
             }
         }
         if (changed) {
@@ -270,7 +291,18 @@ private:
         }
         msg.message = WM_KEYDOWN;
         msg.wParam = virtualKey;
-        return m_pOwner->PreTranslateMessage(&msg) != 0;
+        if (m_pOwner->PreTranslateMessage(&msg) != 0) {
+            return true;
+        }
+        // Page Up and Page Down scroll a dialog that scrolls, whichever control has the focus.
+        QScrollBar* bar = m_pOwner->GetVerticalScrollBar();
+        if ((virtualKey == VK_PRIOR || virtualKey == VK_NEXT) &&
+            key->modifiers() == Qt::NoModifier && bar != nullptr && bar->isEnabled()) {
+            WORD code = virtualKey == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP;
+            m_pOwner->SendMessageW(WM_VSCROLL, MAKEWPARAM(code, 0));
+            return true;
+        }
+        return false;
     }
 
     void DeliverKeyUp() {
@@ -628,6 +660,27 @@ void CDialogEx::OnScrollAction(int action) {
                                         static_cast<WORD>(m_pScrollBar->sliderPosition())));
     // The dialog places the bar itself through SetScrollPos.
     m_pScrollBar->setSliderPosition(m_nScrollPos);
+}
+
+void CDialogEx::ScrollIntoView(QWidget* control) {
+    if (m_pScrollBar == nullptr || !m_pScrollBar->isEnabled() || m_pClient == nullptr ||
+        control->parentWidget() != m_pClient) {
+        return;
+    }
+    // A little room around the control, so that its frame and its neighbour's edge show.
+    const int margin = m_nBaseY / 2;
+    QRect placed = control->geometry();
+    int d = 0;
+    if (placed.top() < margin) {
+        d = placed.top() - margin;
+    } else if (placed.bottom() + margin >= m_pClient->height()) {
+        d = placed.bottom() + margin - m_pClient->height() + 1;
+    }
+    if (d != 0) {
+        int target = std::clamp(m_nScrollPos + d, m_pScrollBar->minimum(), m_pScrollBar->maximum());
+        SendMessageW(WM_VSCROLL,
+                     MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(target)));
+    }
 }
 
 int CDialogEx::SetScrollInfo(int bar, SCROLLINFO* info, BOOL /*redraw*/) {

@@ -85,8 +85,11 @@ protected:
 
 private:
     friend class DialogWindow;
+    friend class EventHub;
     bool CreateWindowFromTemplate(bool modal);
     void OnScrollAction(int action);
+    // Scrolls a dialog that scrolls until a control that got the focus is on the screen.
+    void ScrollIntoView(QWidget* control);
     void LayoutFrame();
 
     UINT m_nTemplateId;

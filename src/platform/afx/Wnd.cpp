@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -232,6 +234,31 @@ QWidget* ClientOf(CWnd* parent) {
     return dialog->GetWidget()->findChild<QWidget*>("afxClient", Qt::FindDirectChildrenOnly);
 }
 
+// F4 and Alt+Down in an edit with a browse button open its picker, the keys that open a combo
+// box's list.
+class BrowseKeys : public QObject {
+public:
+    BrowseKeys(QObject* parent, std::function<void()> browse)
+        : QObject(parent), m_browse(std::move(browse)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool opens = (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
+                     (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+        if (opens) {
+            m_browse();
+        }
+        return opens;
+    }
+
+private:
+    std::function<void()> m_browse;
+};
+
 QIcon BrowseIcon() {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -273,6 +300,34 @@ QString CompactPath(const QString& line, const QFontMetrics& metrics, int width)
     }
     return joined(lead, trail);
 }
+
+namespace {
+
+// A control without a text of its own is labelled by the static text that comes right before
+// it among its dialog's controls: that static names it and is its label for assistive
+// technologies (Qt's buddy), as Windows names a control by the static before it.
+void LabelByPrecedingStatic(QWidget* widget) {
+    bool ownText = qobject_cast<QLabel*>(widget) != nullptr ||
+                   qobject_cast<QPushButton*>(widget) != nullptr ||
+                   (qobject_cast<QAbstractButton*>(widget) != nullptr &&
+                    !static_cast<QAbstractButton*>(widget)->text().isEmpty());
+    QWidget* parent = widget->parentWidget();
+    if (ownText || parent == nullptr || widget->isWindow()) {
+        return;
+    }
+    const QObjectList& siblings = parent->children();
+    auto at = siblings.indexOf(widget);
+    for (auto i = at - 1; i >= 0; --i) {
+        if (auto* previous = qobject_cast<QWidget*>(siblings[i])) {
+            if (auto* label = dynamic_cast<StaticLabel*>(previous)) {
+                label->setBuddy(widget);
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
 
 CWnd* WindowOf(const QObject* object) {
     for (; object != nullptr; object = object->parent()) {
@@ -326,6 +381,7 @@ void CWnd::Attach(QWidget* widget, UINT id, CDialogEx* dialog, bool ownsWidget) 
     if (dialog != nullptr && dialog != this) {
         dialog->RegisterControl(this);
     }
+    LabelByPrecedingStatic(widget);
 }
 
 void CWnd::NotifyParent(UINT code) {
@@ -478,6 +534,12 @@ BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
     return 1;
 }
 
+void CWnd::SetAccessibleName(const std::wstring& name) {
+    if (QWidget* widget = GetWidget()) {
+        widget->setAccessibleName(ToQString(name));
+    }
+}
+
 void CWnd::UpdateWindow() {
     if (auto* label = dynamic_cast<StaticLabel*>(GetWidget())) {
         label->PaintIfDue();
@@ -614,10 +676,26 @@ void CMFCEditBrowseCtrl::UpdateButton() {
     if (m_mode == Mode::None) {
         delete action;
         m_pAction = nullptr;
-    } else if (action == nullptr) {
+        delete m_pKeys;
+        m_pKeys = nullptr;
+        return;
+    }
+    if (action == nullptr) {
         action = edit->addAction(BrowseIcon(), QLineEdit::TrailingPosition);
+        action->setText(ToQString(m_strBrowseName));
         QObject::connect(action, &QAction::triggered, edit, [this] { OnBrowse(); });
         m_pAction = action;
+    }
+    if (m_pKeys == nullptr) {
+        m_pKeys = new BrowseKeys(edit, [this] { OnBrowse(); });
+        edit->installEventFilter(m_pKeys);
+    }
+}
+
+void CMFCEditBrowseCtrl::SetBrowseButtonName(const std::wstring& name) {
+    m_strBrowseName = name;
+    if (m_pAction != nullptr) {
+        m_pAction->setText(ToQString(name));
     }
 }
 

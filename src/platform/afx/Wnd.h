@@ -10,6 +10,7 @@
 #include <string>
 
 class QAction;
+class QObject;
 class QFont;
 class QWidget;
 
@@ -55,6 +56,12 @@ public:
     // Paints what waits to be painted now: a static's text held for its frame, once the frame
     // has come. For a caller that handles no events for a while.
     void UpdateWindow();
+
+    // The name an assistive technology reads for the window (the role follows the kind of
+    // control), as set through IAccPropServices on Windows. Without one, a control without a
+    // text of its own is named by the static that comes before it in its dialog, which is
+    // also its label (the labelled-by relation), as Windows names controls.
+    void SetAccessibleName(const std::wstring& name);
 
     CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = 1);
@@ -110,7 +117,8 @@ public:
 };
 
 // An edit with a browse button inside its right edge that opens a file or folder picker; the
-// chosen path becomes the edit's text, with the usual notifications.
+// chosen path becomes the edit's text, with the usual notifications. From the keyboard, F4 or
+// Alt+Down in the edit opens the picker, as they open a combo box's list.
 class CMFCEditBrowseCtrl : public CEdit {
 public:
     ~CMFCEditBrowseCtrl() override { EnableBrowseButton(0); }
@@ -119,6 +127,8 @@ public:
     void EnableFolderBrowseButton(const std::wstring& title = L"", UINT flags = 0);
     void EnableBrowseButton(BOOL enable = 1);
     BOOL HasBrowseButton() const;
+    // The name an assistive technology reads for the browse button ("Browse: Target File").
+    void SetBrowseButtonName(const std::wstring& name);
 
     // What the browse button does (the layer's part; tests may call it).
     void OnBrowse();
@@ -128,7 +138,9 @@ private:
     enum class Mode { None, File, Folder } m_mode = Mode::None;
     std::wstring m_strFilter;
     std::wstring m_strDefaultExtension;
+    std::wstring m_strBrowseName;
     QAction* m_pAction = nullptr; // the browse button, owned by the edit
+    QObject* m_pKeys = nullptr;   // opens the picker on F4 and Alt+Down, owned by the edit
 };
 
 class CProgressCtrl : public CWnd {
