@@ -545,6 +545,67 @@ class LongPathQuestion(ProgramTest):
         self.close_program()
 
 
+class Contrast(ProgramTest):
+    """Every value the dialog draws is legible: read-only sizes, locked directories, text on
+    the light-red highlight, the totals; measured on the screen as WCAG measures contrast."""
+
+    # (row, place after the row's label): the size (read-only) and the locked directory of a
+    # row, and of an empty row in light red; the first row is the template's own.
+    FIELDS = (("Config", 3), ("Config", 1), ("Quibra3", 3), ("Quibra3", 1), ("KVR-Log", 1))
+
+    def contrast(self, node, right=0):
+        """(lightest + 0.05) / (darkest + 0.05) of the relative luminance of the pixels inside
+        the node's frame, but `right` pixels at its right end (a browse button): the text's
+        ink against its background."""
+        x, y, w, h = node.extents
+        inset = 3
+        shot = os.path.join(self.scene.root, "contrast.png")
+        subprocess.run(["import", "-window", "root", "-crop",
+                        "%dx%d+%d+%d" % (w - 2 * inset - right, h - 2 * inset, x + inset,
+                                         y + inset), shot], check=True)
+        values = subprocess.run(
+            ["convert", shot, "+repage", "-colorspace", "RGB", "-grayscale", "Rec709Luminance",
+             "-format", "%[fx:minima] %[fx:maxima]", "info:"],
+            capture_output=True, text=True, check=True).stdout.split()
+        darkest, lightest = float(values[0]), float(values[1])
+        return (lightest + 0.05) / (darkest + 0.05)
+
+    def field(self, row, column):
+        """A row's field by its place after the row's label (1 directory, 3 size)."""
+        nodes = self.main.children()[0].children()
+        for i, node in enumerate(nodes):
+            if node.role == "label" and node.name == row + ":":
+                return nodes[i + column]
+        self.fail("no row " + row)
+
+    def test_every_value_has_a_contrast_of_four_and_a_half(self):
+        low = {}
+        for row, column in self.FIELDS:
+            ratio = self.contrast(self.field(row, column), 18 if column == 1 else 0)
+            if ratio < 4.5:
+                low[(row, column)] = round(ratio, 2)
+        totals = self.contrast(self.totals())
+        if totals < 4.5:
+            low["totals"] = round(totals, 2)
+        self.assertEqual(low, {}, "contrast below 4.5 : 1")
+
+
+class ContrastInADarkPalette(Contrast):
+    """The same under a dark palette (qt6ct's "darker" scheme), as a dark desktop sets it."""
+
+    def prepare_scene(self):
+        config = os.path.join(self.scene.home, ".config", "qt6ct")
+        os.makedirs(config)
+        with open(os.path.join(config, "qt6ct.conf"), "w") as conf:
+            conf.write("[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\n"
+                       "custom_palette=true\nstyle=Fusion\n")
+
+    def environment(self):
+        env = super().environment()
+        env["QT_QPA_PLATFORMTHEME"] = "qt6ct"
+        return env
+
+
 class GermanSession(ProgramTest):
     language = "de_DE.UTF-8"
 

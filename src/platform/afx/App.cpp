@@ -110,7 +110,9 @@ HCURSOR CursorHandle(const wchar_t* name) {
 } // namespace
 
 QColor LegibleOn(const QColor& ink, const QColor& background) {
-    constexpr double kLegible = 4.6; // 4.5 : 1, with room for rounding to 8-bit channels
+    // WCAG asks 4.5 : 1 of the ink; small text is drawn with few pixels of full ink, so the
+    // colour keeps a margin above it.
+    constexpr double kLegible = 7.0;
     auto mixed = [&](double t) {
         return QColor::fromRgbF(
             static_cast<float>(ink.redF() + (background.redF() - ink.redF()) * t),
