@@ -17,7 +17,8 @@ namespace {
 
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
 constexpr const wchar_t* kCounting = L"...";
-constexpr int kScrollMargin = 30; // pixels kept below the last row
+constexpr int kScrollMargin = 30;    // pixels kept below the last row
+constexpr int kMinSizeMarginDU = 10; // beyond the least that the window shows
 
 // A label's text without its colon, as a part of a control's name ("Target File").
 std::wstring NameOfLabel(std::wstring text) {
@@ -66,6 +67,7 @@ const MessageMap& CTarvokZIPDlg::GetMessageMap() const {
         OnEnChange<T>(IDC_APPDATA_DIR, &T::OnChangeAppDataDir),
         OnWmVScroll<T>(&T::OnVScroll),
         OnWmSize<T>(&T::OnSize),
+        OnWmGetMinMaxInfo<T>(&T::OnGetMinMaxInfo),
         OnWmCtlColor<T>(&T::OnCtlColor),
         OnBnClicked<T>(IDC_SELECT_ALL, &T::OnSelectAll),
     };
@@ -697,6 +699,17 @@ void CTarvokZIPDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
         ScrollContentBy(*d);
         CDialogEx::OnVScroll(nSBCode, nPos, pScrollBar);
     }
+}
+
+// However small the window is made, the form with Start and Cancel and the first row stay
+// whole; the other rows scroll.
+void CTarvokZIPDlg::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
+    CRect margin = MapDialogRect({0, 0, kMinSizeMarginDU, kMinSizeMarginDU});
+    CRect cancel = ClientRectOf(IDCANCEL);
+    CRect firstRow = ClientRectOf(IDC_ROW_PATH);
+    CRect check = ClientRectOf(IDC_ROW_CHECK);
+    pInfo->ptMinTrackSize.x = std::max(cancel.right, check.right) + 2 * margin.Width();
+    pInfo->ptMinTrackSize.y = firstRow.bottom + margin.Height();
 }
 
 void CTarvokZIPDlg::OnSize(UINT nType, int cx, int cy) {

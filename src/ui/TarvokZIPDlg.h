@@ -46,6 +46,7 @@ protected:
     void OnChangeAppDataDir();
     void OnVScroll(afx::UINT nSBCode, afx::UINT nPos, afx::CScrollBar* pScrollBar) override;
     void OnSize(afx::UINT nType, int cx, int cy) override;
+    void OnGetMinMaxInfo(afx::MINMAXINFO* pInfo);
     afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor) override;
     void OnSelectAll();
 

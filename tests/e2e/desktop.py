@@ -198,10 +198,10 @@ class Compositor:
 class Display:
     """An X server of its own (Xvfb), for a scenario that takes it away."""
 
-    def __init__(self):
+    def __init__(self, size="1280x1024"):
         read, write = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as reader:
@@ -210,10 +210,27 @@ class Display:
             raise AssertionError("Xvfb did not start")
         self.name = ":" + number
 
+        self.manager = None
+
+    def run(self, *command):
+        """Runs an X client on this display; its output."""
+        return subprocess.run(command, env=dict(os.environ, DISPLAY=self.name), check=True,
+                              capture_output=True, text=True).stdout
+
+    def start_window_manager(self):
+        """Openbox, as a desktop's window manager frames and places windows."""
+        self.manager = subprocess.Popen(["openbox", "--sm-disable"],
+                                        env=dict(os.environ, DISPLAY=self.name),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_for(lambda: "window id" in self.run("xprop", "-root",
+                                                  "_NET_SUPPORTING_WM_CHECK"),
+                 "the window manager")
+
     def stop(self):
-        if self.process.poll() is None:
-            self.process.kill()
-            self.process.wait()
+        for process in (self.manager, self.process):
+            if process is not None and process.poll() is None:
+                process.kill()
+                process.wait()
 
 
 class Program:

@@ -606,6 +606,52 @@ class ContrastInADarkPalette(Contrast):
         return env
 
 
+class SmallScreen(ProgramTest):
+    """A 1024 x 600 panel at a scale of 1.25 with a window manager, in German: the dialog opens
+    on the screen with its title bar, Start, Cancel, the target and the first row whole, and
+    cannot be made so small that they go."""
+
+    language = "de_DE.UTF-8"
+    SCALE = 1.25  # the accessibility bus gives Qt's logical pixels
+
+    def prepare_scene(self):
+        self.display = Display("1024x600")
+        self.addCleanup(self.display.stop)
+        self.display.start_window_manager()
+
+    def environment(self):
+        env = self.scene.environment(self.language)
+        env.update({"DISPLAY": self.display.name, "QT_SCALE_FACTOR": str(self.SCALE)})
+        return env
+
+    def on_screen(self, node):
+        x, y, w, h = (v * self.SCALE for v in node.extents)
+        return 0 <= x and x + w <= 1024 and 0 <= y and y + h <= 600
+
+    def test_the_dialog_opens_on_the_screen_and_keeps_its_form(self):
+        shown = [self.main.find(role="push button", name="Start"),
+                 self.main.find(role="push button", name="Abbrechen"),
+                 self.row_field("Ziel-Datei:"), self.row_field("KVR-Log:")]
+        for node in shown:
+            self.assertTrue(self.on_screen(node), "%s %r is off the screen: %s"
+                            % (node.role, node.name, node.extents))
+        wid = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                               str(self.program.process.pid)).split()[0]
+        frame = self.display.run("xprop", "-id", wid, "_NET_FRAME_EXTENTS")
+        top = int(frame.split("=")[1].split(",")[2])
+        self.assertGreaterEqual(round(self.main.extents[1] * self.SCALE) - top, 0,
+                                "the title bar is off the screen")
+
+        height = self.main.extents[3]
+        self.display.run("xdotool", "windowsize", wid, "200", "150")
+        wait_for(lambda: self.main.extents[3] != height, "the window to be made smaller")
+        x, y, w, h = self.main.extents
+        for node in shown:
+            nx, ny, nw, nh = node.extents
+            self.assertTrue(x <= nx and nx + nw <= x + w and y <= ny and ny + nh <= y + h,
+                            "%r is cut off at %s" % (node.name, self.main.extents))
+
+
 class GermanSession(ProgramTest):
     language = "de_DE.UTF-8"
 

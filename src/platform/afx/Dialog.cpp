@@ -436,15 +436,39 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     if ((dialogTemplate->style & WS_THICKFRAME) == 0) {
         window->setFixedSize(window->size());
     }
-    if ((dialogTemplate->style & DS_CENTER) != 0) {
-        if (QScreen* screen = window->screen()) {
-            QRect area = screen->availableGeometry();
-            window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-        }
-    }
+    PlaceOnScreen((dialogTemplate->style & WS_THICKFRAME) != 0,
+                  (dialogTemplate->style & DS_CENTER) != 0);
     LayoutFrame();
     qApp->installEventFilter(m_pInputHub);
     return true;
+}
+
+// A dialog opens on the screen's available area with its title bar on it: one that is higher
+// than the area opens as high as fits, if it can be resized (its content scrolls), never lower
+// than the least size its WM_GETMINMAXINFO handler allows; one that is wider keeps its left
+// edge, and so its title, on the screen, from where it can be moved.
+void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
+    QDialog* window = m_pWindow;
+    if (resizable) {
+        MINMAXINFO limits{};
+        SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+        window->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
+    }
+    QScreen* screen = window->screen();
+    if (screen == nullptr) {
+        return;
+    }
+    QRect area = screen->availableGeometry();
+    // What a window manager adds above the client, before the frame is known.
+    const int titleBar = 2 * m_nBaseY;
+    const int height = area.height() - titleBar;
+    if (resizable && window->height() > height) {
+        window->resize(window->width(), std::max(height, window->minimumHeight()));
+    }
+    if (centred) {
+        window->move(area.left() + std::max(0, (area.width() - window->width()) / 2),
+                     area.top() + std::max(0, (height - window->height()) / 2));
+    }
 }
 
 void CDialogEx::LayoutFrame() {

@@ -49,7 +49,8 @@ public:
 
     // Delivers a notification or command of control `id` through the message map.
     void SendCommand(UINT id, UINT code);
-    // Delivers a window message through the message map (WM_VSCROLL, WM_SIZE, WM_PAINT).
+    // Delivers a window message through the message map (WM_VSCROLL, WM_SIZE, WM_PAINT,
+    // WM_GETMINMAXINFO).
     LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // The colour hook, asked for every control as it is painted.
@@ -88,6 +89,7 @@ private:
     friend class EventHub;
     bool CreateWindowFromTemplate(bool modal);
     void OnScrollAction(int action);
+    void PlaceOnScreen(bool resizable, bool centred);
     // Scrolls a dialog that scrolls until a control that got the focus is on the screen.
     void ScrollIntoView(QWidget* control);
     void LayoutFrame();
@@ -175,6 +177,13 @@ MessageMapEntry OnWmSize(void (T::*fn)(UINT, int, int)) {
     return {WM_SIZE, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
                 (static_cast<T&>(self).*fn)(static_cast<UINT>(wParam), LOWORD(lParam),
                                             HIWORD(lParam));
+                return LRESULT{0};
+            }};
+}
+template <class T>
+MessageMapEntry OnWmGetMinMaxInfo(void (T::*fn)(MINMAXINFO*)) {
+    return {WM_GETMINMAXINFO, 0, 0, 0, [fn](CWnd& self, WPARAM, LPARAM lParam) {
+                (static_cast<T&>(self).*fn)(reinterpret_cast<MINMAXINFO*>(lParam));
                 return LRESULT{0};
             }};
 }
