@@ -70,4 +70,8 @@ ArchiveCheck CheckArchive(const std::filesystem::path& archive,
     return check;
 }
 
+std::string ShellQuoted(const std::filesystem::path& path) {
+    return "'" + path.string() + "'";
+}
+
 } // namespace test

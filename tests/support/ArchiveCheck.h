@@ -22,6 +22,9 @@ struct ArchiveCheck {
 ArchiveCheck CheckArchive(const std::filesystem::path& archive,
                           const std::map<std::string, std::filesystem::path>& expected = {});
 
+// A path as one word of a shell command (in single quotes; our test paths hold none).
+std::string ShellQuoted(const std::filesystem::path& path);
+
 // Runs a command; its exit status, and its output in `output`.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
