@@ -652,6 +652,25 @@ class SmallScreen(ProgramTest):
                             "%r is cut off at %s" % (node.name, self.main.extents))
 
 
+class NarrowScreenWithoutAWindowManager(SmallScreen):
+    """At a scale of 1.5 the dialog is wider than the screen, and no window manager places it:
+    it opens with its top left corner on the screen, where a window manager would put its
+    title bar, and as high as the screen."""
+
+    SCALE = 1.5
+
+    def prepare_scene(self):
+        self.display = Display("1024x600")
+        self.addCleanup(self.display.stop)
+
+    def test_the_dialog_opens_on_the_screen_and_keeps_its_form(self):
+        x, y, w, h = (v * self.SCALE for v in self.main.extents)
+        self.assertTrue(x >= 0 and y >= 0, "the corner is off the screen: %s" % ((x, y),))
+        self.assertLessEqual(y + h, 600, "the dialog is higher than the screen")
+        start = self.main.find(role="push button", name="Start")
+        self.assertGreaterEqual(start.extents[1] * self.SCALE, 0, "Start is above the screen")
+
+
 class GermanSession(ProgramTest):
     language = "de_DE.UTF-8"
 
