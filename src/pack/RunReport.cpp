@@ -78,9 +78,7 @@ bool RunReport::Finish() {
 
 void RunReport::Delete() {
     if (IsOpen()) {
-        win::FILE_DISPOSITION_INFO remove{1};
-        win::SetFileInformationByHandle(m_hFile, win::FileDispositionInfo, &remove, sizeof remove);
-        win::CloseHandle(m_hFile);
+        win::CloseHandle(m_hFile); // the file has no name: it is gone with its handle
         m_hFile = win::INVALID_HANDLE_VALUE;
     }
 }

@@ -122,14 +122,6 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
         Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
-    if (creation == CREATE_NEW && access == GENERIC_WRITE) {
-        std::optional<std::string> host = FolderAndNameHostPath(path);
-        if (!host) {
-            Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-            return INVALID_HANDLE_VALUE;
-        }
-        return CreateNewHostFile(*host, 0666);
-    }
     if (creation != OPEN_EXISTING || access != GENERIC_READ) {
         Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
@@ -161,27 +153,6 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
     object->device = st.st_dev;
     object->inode = st.st_ino;
     object->atOpen = st;
-    return object.release();
-}
-
-HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode) {
-    // A file-size limit ends a write with an error, as a full disk does, not the process.
-    static std::once_flag ignoreSizeLimit;
-    std::call_once(ignoreSizeLimit, [] { std::signal(SIGXFSZ, SIG_IGN); });
-    auto object = std::make_unique<FileObject>();
-    object->hostPath = hostPath;
-    object->fd = open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      static_cast<mode_t>(mode));
-    struct stat st {};
-    if (object->fd < 0 || fstat(object->fd, &st) != 0) {
-        Fail(ErrorOf(errno));
-        if (object->fd >= 0) {
-            close(object->fd);
-        }
-        return INVALID_HANDLE_VALUE;
-    }
-    object->device = st.st_dev;
-    object->inode = st.st_ino;
     return object.release();
 }
 
@@ -281,17 +252,6 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
     return 1;
 }
 
-BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
-                                DWORD size) {
-    FileObject* object = ObjectOf(file);
-    if (object == nullptr || kind != FileDispositionInfo || information == nullptr ||
-        size < sizeof(FILE_DISPOSITION_INFO)) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
-    }
-    object->deleteOnClose = static_cast<FILE_DISPOSITION_INFO*>(information)->DeleteFile != 0;
-    return 1;
-}
-
 BOOL CloseHandle(HANDLE file) {
     std::unique_ptr<FileObject> object(ObjectOf(file));
     if (object == nullptr) {
@@ -299,27 +259,7 @@ BOOL CloseHandle(HANDLE file) {
     }
     bool closed = close(object->fd) == 0;
     ReleaseUnnamedFile(*object);
-    // Exactly the file of the handle: should another file have taken its name meanwhile, it
-    // stays.
-    struct stat st {};
-    if (object->deleteOnClose && lstat(object->hostPath.c_str(), &st) == 0 &&
-        st.st_dev == object->device && st.st_ino == object->inode) {
-        unlink(object->hostPath.c_str());
-    }
     return closed ? 1 : Fail(static_cast<DWORD>(ERROR_WRITE_FAULT));
-}
-
-BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags) {
-    std::optional<std::string> source = from != nullptr ? ListedHostPath(from) : std::nullopt;
-    std::optional<std::string> target = to != nullptr ? ToHostPath(to) : std::nullopt;
-    struct stat st {};
-    if (!source || !target) {
-        return Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    }
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(target->c_str(), &st) == 0) {
-        return Fail(static_cast<DWORD>(ERROR_FILE_EXISTS));
-    }
-    return rename(source->c_str(), target->c_str()) == 0 ? 1 : Fail(ErrorOf(errno));
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {

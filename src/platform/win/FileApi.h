@@ -32,8 +32,6 @@ FILETIME FileTimeFromUnix(long long seconds, long nanoseconds);
 //   are looked up without regard to case, the name as given (the program opens names that a
 //   listing returned, and a file that vanished is never replaced by one whose name differs in
 //   case). Anything else but a regular file is refused with ERROR_ACCESS_DENIED.
-// - CREATE_NEW with GENERIC_WRITE creates a new file, never an existing one and never through
-//   a link (ERROR_FILE_EXISTS). Writing past a file-size limit fails like a full disk.
 // Share modes, security attributes, flags and templates are not looked at.
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
@@ -43,10 +41,6 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, voi
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
-// FileDispositionInfo: the file is deleted when its handle is closed, whatever path names it
-// by then (none may, as for a temporary folder whose name no Windows path can carry).
-BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS kind, void* information,
-                                DWORD size);
 // False when data written through the handle may be lost.
 BOOL CloseHandle(HANDLE file);
 
@@ -57,7 +51,8 @@ BOOL CloseHandle(HANDLE file);
 // hidden name of random letters instead, made exclusively and never through a link; that name
 // is removed when the handle is closed, when a signal ends the program and on exit(), and a
 // later such file in the same folder removes those that a killed program left. `mode` is the
-// host's permission bits, less the umask.
+// host's permission bits, less the umask. Writing past a file-size limit fails like a full
+// disk.
 HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode);
 // The file's data and size are on the disk when this returns true.
 BOOL FlushFileBuffers(HANDLE file);
@@ -70,10 +65,6 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path);
 // A second handle to the same file, reading from its start; only GENERIC_READ. Reads a file
 // that has no name.
 HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD shareMode, DWORD flags);
-
-// Renames a file; with MOVEFILE_REPLACE_EXISTING an existing entry at the new name is
-// replaced, a link itself rather than what it points to.
-BOOL MoveFileExW(const wchar_t* from, const wchar_t* to, DWORD flags);
 
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 // False for a time past what a SYSTEMTIME holds (the year 30827).

@@ -15,7 +15,6 @@ struct FileObject {
     std::string hostPath; // empty for a file that has no name
     dev_t device = 0;
     ino_t inode = 0;
-    bool deleteOnClose = false;
     // What the open itself learned of the file, for the question that usually follows it at
     // once; later questions ask the file anew.
     std::optional<struct stat> atOpen;

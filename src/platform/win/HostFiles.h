@@ -17,8 +17,6 @@ std::string JoinHost(const std::string& base, std::string_view name);
 // $HOME, else the user's home folder from the user database.
 std::string HostHomeFolder();
 
-// Creates a new file for writing, never an existing one and never through a link.
-HANDLE CreateNewHostFile(const std::string& hostPath, unsigned mode);
 // CreateUnnamedFileW on a host folder.
 HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode);
 

@@ -73,13 +73,10 @@ union LARGE_INTEGER {
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
-inline constexpr DWORD GENERIC_WRITE = 0x40000000u;
 inline constexpr DWORD FILE_SHARE_READ = 0x1;
-inline constexpr DWORD CREATE_NEW = 1;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD FILE_BEGIN = 0;
 inline constexpr DWORD FILE_CURRENT = 1;
-inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
 struct BY_HANDLE_FILE_INFORMATION {
     DWORD dwFileAttributes = 0;
@@ -92,11 +89,6 @@ struct BY_HANDLE_FILE_INFORMATION {
     DWORD nNumberOfLinks = 0;
     DWORD nFileIndexHigh = 0;
     DWORD nFileIndexLow = 0;
-};
-
-enum FILE_INFO_BY_HANDLE_CLASS { FileDispositionInfo = 4 };
-struct FILE_DISPOSITION_INFO {
-    BOOL DeleteFile = 0;
 };
 
 struct SYSTEMTIME {
