@@ -1,107 +1,12 @@
-#include "job/DirectoryText.h"
 #include "job/ZipJob.h"
-#include "platform/win/FileApi.h"
+#include "platform/win/FileFind.h"
 #include "scan/MaxCount.h"
 #include "scan/WalkFiles.h"
-
-#include <string_view>
-#include <unordered_map>
-
-using namespace win;
-
-namespace {
-
-constexpr std::wstring_view kAllEntries = L"*.*";
-constexpr std::wstring_view kNoExtensionKey = L"noExtension";
-
-// Everything after the first dot of the name (the whole name without a dot), upper-cased, into
-// `key`.
-void TypeKey(std::wstring_view name, std::wstring& key) {
-    std::size_t dot = name.find(L'.');
-    key.assign(dot == std::wstring_view::npos ? name : name.substr(dot + 1));
-    if (key.empty()) {
-        key = kNoExtensionKey;
-    }
-    for (wchar_t& c : key) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        }
-    }
-}
-
-class Walk {
-public:
-    Walk(const std::wstring& mask, int limit, const std::function<void(const CFileFind&)>& take)
-        : m_mask(mask), m_limit(limit), m_take(take) {}
-
-    void Folder(const std::wstring& directory) {
-        const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
-        std::unordered_map<std::wstring, int> taken; // per type key, in this directory only
-
-        // The folder is known once a listing has opened it: reached before through another
-        // link, or on a kernel file system, it is left as if it were empty.
-        CFileFind find;
-        bool found = find.FindFile(folder + m_mask);
-        bool entered = find.IsFolderOpened();
-        if (entered && !m_walked.Enter(find)) {
-            return;
-        }
-        if (found) {
-            bool more = false;
-            do {
-                more = find.FindNextFile();
-                if (find.IsDots() || find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
-                    continue;
-                }
-                if (m_limit != 0) {
-                    TypeKey(find.FileName(), m_key);
-                    auto it = taken.find(m_key);
-                    if (it == taken.end()) {
-                        taken.emplace(m_key, 1);
-                    } else if (it->second >= m_limit) {
-                        continue;
-                    } else {
-                        ++it->second;
-                    }
-                }
-                m_take(find);
-            } while (more);
-        }
-
-        if (find.FindFile(folder + std::wstring(kAllEntries))) {
-            if (!entered && !m_walked.Enter(find)) {
-                return;
-            }
-            bool more = false;
-            do {
-                more = find.FindNextFile();
-                if (!find.IsDots() && find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
-                    Folder(find.GetFilePath());
-                }
-            } while (more);
-        }
-    }
-
-private:
-    const std::wstring& m_mask;
-    int m_limit;
-    const std::function<void(const CFileFind&)>& m_take;
-    CWalkedFolders m_walked;
-    std::wstring m_key;
-};
-
-} // namespace
-
-void WalkFiles(const std::wstring& directory, const std::wstring& mask, int limit,
-               const std::function<void(const CFileFind&)>& take) {
-    FolderHandleScope folders; // one walk: every folder is opened from its parent, read once
-    Walk(mask, limit, take).Folder(directory);
-}
 
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
                                                std::wstring maxCount) const {
     std::vector<std::wstring> result;
     WalkFiles(directory, mask, ReadMaxCount(maxCount),
-              [&result](const CFileFind& find) { result.push_back(find.GetFilePath()); });
+              [&result](const win::CFileFind& find) { result.push_back(find.GetFilePath()); });
     return result;
 }
