@@ -1,5 +1,6 @@
 #include "pack/ArchiveWriter.h"
 
+#include "pack/ArchiveFaults.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
 
@@ -20,9 +21,6 @@
 
 namespace {
 
-std::optional<std::uint64_t> g_failReadAfter;
-std::optional<std::uint64_t> g_entryLimit;
-
 // How far deflate's output may lag behind its input: what it holds back before it writes.
 constexpr std::uint64_t kDeflateLag = 1 << 20;
 
@@ -35,14 +33,19 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 // end before the size the file had when it was opened, raises an exception inside Poco's
 // copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
 // grows past what such an archive can hold, and to an entry whose written bytes (`written`)
-// reach the limit, which only an injected limit can make happen.
+// reach the limit, which only an injected limit (ArchiveFaults) can make happen; an injected
+// read failure breaks off after the bytes it allows.
 class CheckedFileBuf : public std::streambuf {
 public:
     CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
-                   std::function<std::uint64_t()> written, const std::function<void()>* reading)
+                   std::function<std::uint64_t()> written, const std::function<void()>* reading,
+                   ArchiveFaults* faults)
         : m_file(file), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
-          m_reading(reading), m_failAfter(g_failReadAfter) {
-        g_failReadAfter.reset();
+          m_reading(reading) {
+        if (faults != nullptr) {
+            m_failAfter = faults->ReadableBytes();
+            m_entryLimit = faults->EntryLimit();
+        }
     }
     ~CheckedFileBuf() override { win::CloseHandle(m_file); }
     CheckedFileBuf(const CheckedFileBuf&) = delete;
@@ -56,7 +59,7 @@ protected:
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
-        if (g_entryLimit && m_written() >= *g_entryLimit) {
+        if (m_entryLimit && m_written() >= *m_entryLimit) {
             Fail(); // the entry would need ZIP64
         }
         if (m_reading != nullptr && *m_reading) {
@@ -99,6 +102,7 @@ private:
     std::function<std::uint64_t()> m_written;
     const std::function<void()>* m_reading;
     std::optional<std::uint64_t> m_failAfter;
+    std::optional<std::uint64_t> m_entryLimit;
     std::uint64_t m_read = 0;
     bool m_bFailed = false;
     char m_buffer[1 << 16];
@@ -256,6 +260,7 @@ struct ArchiveWriter::State {
     FileId archive;
     std::vector<FileId> keptOut;
     std::function<void()> reading;
+    ArchiveFaults* faults = ArchiveFaults::Installed();
     std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
     bool failed = false;
@@ -265,14 +270,6 @@ ArchiveWriter::ArchiveWriter() = default;
 
 ArchiveWriter::~ArchiveWriter() {
     Discard();
-}
-
-void ArchiveWriter::FailNextReadAfter(std::optional<std::uint64_t> bytes) {
-    g_failReadAfter = bytes;
-}
-
-void ArchiveWriter::LimitEntriesForTests(std::optional<std::uint64_t> bytes) {
-    g_entryLimit = bytes;
 }
 
 void ArchiveWriter::SetReadingHandler(std::function<void()> handler) {
@@ -377,7 +374,7 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
             return static_cast<std::uint64_t>(archive.Position() -
                                               static_cast<win::LONGLONG>(start));
         },
-        &m_p->reading);
+        &m_p->reading, m_p->faults);
     Poco::DateTime modified = EntryDateTime(info.ftLastWriteTime);
     try {
         std::string name = win::WideToUtf8(entryName);

@@ -76,12 +76,6 @@ public:
     // that the caller can keep its window painted during a large file.
     void SetReadingHandler(std::function<void()> handler);
 
-    // For tests: the next file opened fails to read after this many bytes.
-    static void FailNextReadAfter(std::optional<std::uint64_t> bytes);
-    // For tests: an entry is cut off once this many bytes of it are written, as one that
-    // outgrows an archive without ZIP64 would be.
-    static void LimitEntriesForTests(std::optional<std::uint64_t> bytes);
-
 private:
     Result Store(const std::wstring& entryName, win::HANDLE file, FileId* stored,
                  std::uint64_t* bytes, bool runFile);

@@ -1,6 +1,7 @@
 #include "pack/ArchiveWriter.h"
 
 #include "ArchiveCheck.h"
+#include "InjectedFaults.h"
 #include "ScopedFuseMirror.h"
 #include "ScopedLoopImage.h"
 #include "TestPrefix.h"
@@ -109,6 +110,8 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     utimbuf times{stamp, stamp};
     utime((m_d / "T" / "a.txt").c_str(), &times);
 
+    test::InjectedFaults faults;
+    ArchiveFaults::Scope injected(faults);
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
     struct Case {
@@ -126,7 +129,7 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
          }) {
         EXPECT_EQ(writer.AddFile(MakeEntryName(c.file), c.file), c.result);
     }
-    ArchiveWriter::FailNextReadAfter(70000);
+    faults.FailNextReadAfter(70000);
     EXPECT_EQ(writer.AddFile(L"D\\T\\bad.bin", L"D:\\T\\bad.bin"), Result::NotAdded);
     EXPECT_EQ(writer.AddFile(L"D\\T\\later.txt", L"D:\\T\\later.txt"), Result::Added);
     EXPECT_EQ(writer.AddFile(L"root.txt", L"D:\\T\\later.txt"), Result::Added);
@@ -352,11 +355,13 @@ TEST_F(ArchiveWriterTest, FarFutureAndPastFilesAreStoredWithClampedTimes) {
 TEST_F(ArchiveWriterTest, AnEntryThatWouldNeedZip64IsCutOff) {
     test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(400000));
     test::TestPrefix::WriteFile(m_d / "T" / "small.txt", "small");
+    test::InjectedFaults faults;
+    ArchiveFaults::Scope injected(faults);
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
-    ArchiveWriter::LimitEntriesForTests(100000);
+    faults.LimitEntries(100000);
     EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::NotAdded);
-    ArchiveWriter::LimitEntriesForTests(std::nullopt);
+    faults.LimitEntries(std::nullopt);
     EXPECT_EQ(writer.AddFile(L"small.txt", L"D:\\T\\small.txt"), Result::Added);
     ASSERT_TRUE(writer.Close());
     test::ArchiveCheck check =

@@ -1,4 +1,5 @@
 #include "ArchiveCheck.h"
+#include "InjectedFaults.h"
 #include "Permissions.h"
 #include "Resource.h"
 #include "ScopedFuseMirror.h"
@@ -252,7 +253,9 @@ TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
     ASSERT_EQ(mkfifo((m_d / "Daten" / "Config" / "pipe").c_str(), 0600), 0);
     m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    ArchiveWriter::FailNextReadAfter(1);
+    test::InjectedFaults faults;
+    ArchiveFaults::Scope injected(faults);
+    faults.FailNextReadAfter(1);
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     test::ArchiveCheck check = test::CheckArchive(
         m_d / "Daten" / "Config" / "TarvokZIP.zip",
