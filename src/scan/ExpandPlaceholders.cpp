@@ -3,17 +3,6 @@
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
 
-#include <string_view>
-
-namespace {
-
-bool BeginsWith(const std::wstring& text, std::wstring_view placeholder) {
-    return text.size() >= placeholder.size() &&
-           win::ToUpperAscii(text.substr(0, placeholder.size())) == placeholder;
-}
-
-} // namespace
-
 std::wstring ZipJob::ExpandPlaceholders(std::wstring pattern) const {
     std::size_t start = 0;
     while (start < pattern.size() && win::IsWideSpace(pattern[start])) {
@@ -23,18 +12,18 @@ std::wstring ZipJob::ExpandPlaceholders(std::wstring pattern) const {
 
     const std::wstring* base = nullptr;
     std::size_t length = 0;
-    if (BeginsWith(text, kDataPlaceholder)) {
+    if (BeginsWithPlaceholder(text, kDataPlaceholder)) {
         base = &m_strDataDir;
         length = kDataPlaceholder.size();
-    } else if (BeginsWith(text, kTarvokPlaceholder)) {
+    } else if (BeginsWithPlaceholder(text, kTarvokPlaceholder)) {
         base = &m_strTarvokDir;
         length = kTarvokPlaceholder.size();
-    } else if (BeginsWith(text, kAppDataPlaceholder)) {
+    } else if (BeginsWithPlaceholder(text, kAppDataPlaceholder)) {
         // A Classic installation keeps its per-user data below the installation directory.
         if (!m_bClassic) {
             base = &m_strAppDataDir;
             length = kAppDataPlaceholder.size();
-        } else if (BeginsWith(text, kClassicAppDataPlaceholder)) {
+        } else if (BeginsWithPlaceholder(text, kClassicAppDataPlaceholder)) {
             base = &m_strTarvokDir;
             length = kClassicAppDataPlaceholder.size();
         }

@@ -118,7 +118,7 @@ CRect CTarvokZIPDlg::ClientRectOf(UINT nID) const {
 }
 
 int CTarvokZIPDlg::SourceCount() const {
-    return static_cast<int>(std::min<std::size_t>(m_pJob->m_sources.size(), kMaxRows));
+    return static_cast<int>(std::min<std::size_t>(m_pJob->m_sources.size(), ZipJob::kMaxSources));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -286,11 +286,10 @@ void CTarvokZIPDlg::BuildRows(int rowStep) {
 void CTarvokZIPDlg::CountAllRows() {
     for (int i = 0; i < SourceCount(); ++i) {
         m_pJob->CountSource(i);
-        ShowRowResult(i);
         if (IsPathEditable(i)) {
             EnableRowBrowsing(i, true);
         }
-        RepaintItem(Row(IDC_ROW_PATH, i));
+        ShowRowResult(i);
     }
     UpdateTotals();
 }
@@ -334,8 +333,11 @@ void CTarvokZIPDlg::SetRowFlags(int i) {
     m_aEmptyFlag[static_cast<std::size_t>(i)] = IsEmptySource(source) ? 1 : 0;
 }
 
+// The one way a row shows its count: its flags (the directory field's highlight follows them at
+// once), its size and its count tooltip.
 void CTarvokZIPDlg::ShowRowResult(int i) {
     SetRowFlags(i);
+    RepaintItem(Row(IDC_ROW_PATH, i));
     SetItemText(Row(IDC_ROW_SIZE, i),
                 FormatSizeKB(m_pJob->m_sources[static_cast<std::size_t>(i)].m_dSizeKB));
     RepaintItem(Row(IDC_ROW_SIZE, i));
@@ -389,11 +391,11 @@ void CTarvokZIPDlg::UpdateTotals() {
 HBRUSH CTarvokZIPDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
     HBRUSH brush = CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
     UINT id = pWnd != nullptr ? pWnd->GetDlgCtrlID() : 0;
-    if (id >= IDC_ROW_SIZE && id < IDC_ROW_SIZE + kMaxRows &&
+    if (id >= IDC_ROW_SIZE && id < IDC_ROW_SIZE + ZipJob::kMaxSources &&
         m_aLargeFlag[id - IDC_ROW_SIZE] == 1) {
         return m_brHighlight;
     }
-    if (id >= IDC_ROW_PATH && id < IDC_ROW_PATH + kMaxRows &&
+    if (id >= IDC_ROW_PATH && id < IDC_ROW_PATH + ZipJob::kMaxSources &&
         m_aEmptyFlag[id - IDC_ROW_PATH] == 1) {
         return m_brHighlight;
     }
@@ -481,11 +483,7 @@ void CTarvokZIPDlg::RecountRow(int i) {
     RepaintItem(Row(IDC_ROW_SIZE, i));
     m_pJob->CountSource(i);
     SetWaitCursor(false);
-    SetRowFlags(i);
-    RepaintItem(Row(IDC_ROW_PATH, i)); // its highlight follows the new count
-    SetItemText(Row(IDC_ROW_SIZE, i),
-                FormatSizeKB(m_pJob->m_sources[static_cast<std::size_t>(i)].m_dSizeKB));
-    RepaintItem(Row(IDC_ROW_SIZE, i));
+    ShowRowResult(i);
 }
 
 void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
@@ -504,7 +502,6 @@ void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
     }
     source.m_bSelected = true;
     RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath));
-    RegisterCountToolTip(i);
     UpdateTotals();
 }
 
@@ -520,7 +517,6 @@ void CTarvokZIPDlg::OnKillFocusRowField(UINT nID) {
     ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
     (mask ? source.m_strMask : source.m_strMaxCount) = GetItemText(nID);
     RecountRow(i);
-    RegisterCountToolTip(i);
     UpdateTotals();
 }
 
@@ -549,12 +545,7 @@ void CTarvokZIPDlg::RecountRows(std::wstring placeholder) {
     }
     SetWaitCursor(true);
     auto matches = [&](const ZipSource& source) {
-        std::wstring path = win::ToUpperAscii(source.m_strPath);
-        std::size_t first = 0;
-        while (first < path.size() && win::IsWideSpace(path[first])) {
-            ++first;
-        }
-        return path.find(placeholder, first) == first;
+        return BeginsWithPlaceholder(source.m_strPath, placeholder);
     };
     for (int i = 0; i < SourceCount(); ++i) {
         const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
@@ -570,12 +561,8 @@ void CTarvokZIPDlg::RecountRows(std::wstring placeholder) {
             continue;
         }
         m_pJob->CountSource(i);
-        SetRowFlags(i);
-        SetItemText(Row(IDC_ROW_SIZE, i), FormatSizeKB(source.m_dSizeKB));
-        RepaintItem(Row(IDC_ROW_SIZE, i));
         EnableRowBrowsing(i, IsPathEditable(i));
-        RepaintItem(Row(IDC_ROW_PATH, i));
-        RegisterCountToolTip(i);
+        ShowRowResult(i);
     }
     SetWaitCursor(false);
     UpdateTotals();

@@ -89,12 +89,12 @@ private:
     afx::CRect ClientRectOf(afx::UINT nID) const;
 
     ZipJob* m_pJob;
-    std::array<afx::CStatic, kMaxRows> m_ctrlRowLabel;
-    std::array<afx::CMFCEditBrowseCtrl, kMaxRows> m_ctrlRowPath;
-    std::array<afx::CEdit, kMaxRows> m_ctrlRowMask;
-    std::array<afx::CEdit, kMaxRows> m_ctrlRowMaxCount;
-    std::array<afx::CEdit, kMaxRows> m_ctrlRowSize;
-    std::array<afx::CButton, kMaxRows> m_ctrlRowCheck;
+    std::array<afx::CStatic, ZipJob::kMaxSources> m_ctrlRowLabel;
+    std::array<afx::CMFCEditBrowseCtrl, ZipJob::kMaxSources> m_ctrlRowPath;
+    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowMask;
+    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowMaxCount;
+    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowSize;
+    std::array<afx::CButton, ZipJob::kMaxSources> m_ctrlRowCheck;
     afx::CToolTipCtrl m_ctrlToolTip;
     bool m_bInitialised = false;
     int m_nScrollPos = 0;
@@ -102,7 +102,7 @@ private:
     int m_nScrollPage = 0;
     int m_nContentBottom = 0;
     afx::CBrush m_brHighlight;
-    std::array<std::int16_t, kMaxRows> m_aLargeFlag{};
-    std::array<std::int16_t, kMaxRows> m_aEmptyFlag{};
+    std::array<std::int16_t, ZipJob::kMaxSources> m_aLargeFlag{};
+    std::array<std::int16_t, ZipJob::kMaxSources> m_aEmptyFlag{};
     afx::HICON m_hIcon;
 };
