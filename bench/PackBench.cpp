@@ -21,7 +21,7 @@
 #include "pack/RunReport.h"
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/win/FileApi.h"
-#include "ui/Resources.h"
+#include "ui/ProgramResources.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -52,7 +52,7 @@ inline constexpr win::UINT IDC_SELECT_ALL = 1013;
 inline constexpr win::UINT IDC_TOTALS = 1014;
 inline constexpr win::UINT IDC_HEADER_MAX_COUNT = 1015;
 
-// Row blocks: row r (1 to 100) owns base + r in each block.
+// Row blocks: the row of source i (0 to ZipJob::kMaxSources - 1) owns base + i in each block.
 inline constexpr win::UINT IDC_ROW_LABEL = 2001;
 inline constexpr win::UINT IDC_ROW_PATH = 3001;
 inline constexpr win::UINT IDC_ROW_MASK = 4001;
@@ -60,7 +60,6 @@ inline constexpr win::UINT IDC_ROW_SIZE = 5001;
 inline constexpr win::UINT IDC_ROW_CHECK = 6001;
 inline constexpr win::UINT IDC_ROW_MAX_COUNT = 7001;
 inline constexpr win::UINT kRowBlockSize = 999; // handler ranges reach base + 998
-inline constexpr int kMaxRows = 100;
 
 // Progress dialog controls
 inline constexpr win::UINT IDC_WAIT_TEXT = 1016;

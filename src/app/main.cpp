@@ -1,5 +1,5 @@
 #include "app/TarvokZIPApp.h"
-#include "ui/Resources.h"
+#include "ui/ProgramResources.h"
 
 int main(int argc, char** argv) {
     InstallProgramResources();

@@ -25,7 +25,7 @@ bool RunReport::Create() {
     if (m_hFile == win::INVALID_HANDLE_VALUE) {
         return false;
     }
-    m_units.assign(1, u'\xFEFF'); // the byte-order mark
+    m_strUnits.assign(1, u'\xFEFF'); // the byte-order mark
     return true;
 }
 
@@ -42,30 +42,30 @@ void RunReport::Write(std::wstring_view text) {
     if (!IsOpen() || m_bFailed) {
         return; // nothing after a lost piece is written: the report stays a prefix
     }
-    m_lines.clear();
+    m_strLines.clear();
     for (wchar_t c : text) {
         if (c == L'\n') {
-            m_lines.push_back(L'\r');
+            m_strLines.push_back(L'\r');
         }
-        m_lines.push_back(c);
+        m_strLines.push_back(c);
     }
-    win::AppendUtf16(m_lines, m_units);
-    if (m_units.size() >= kBufferUnits) {
+    win::AppendUtf16(m_strLines, m_strUnits);
+    if (m_strUnits.size() >= kBufferUnits) {
         Flush();
     }
 }
 
 void RunReport::Flush() {
-    if (!m_units.empty() && !m_bFailed) {
-        m_bytes.clear();
-        for (char16_t unit : m_units) {
-            m_bytes.push_back(static_cast<char>(unit & 0xFF));
-            m_bytes.push_back(static_cast<char>(unit >> 8));
+    if (!m_strUnits.empty() && !m_bFailed) {
+        m_strBytes.clear();
+        for (char16_t unit : m_strUnits) {
+            m_strBytes.push_back(static_cast<char>(unit & 0xFF));
+            m_strBytes.push_back(static_cast<char>(unit >> 8));
         }
-        m_bFailed = !win::WriteFile(m_hFile, m_bytes.data(),
-                                    static_cast<win::DWORD>(m_bytes.size()), nullptr, nullptr);
+        m_bFailed = !win::WriteFile(m_hFile, m_strBytes.data(),
+                                    static_cast<win::DWORD>(m_strBytes.size()), nullptr, nullptr);
     }
-    m_units.clear();
+    m_strUnits.clear();
 }
 
 bool RunReport::Finish() {

@@ -43,9 +43,9 @@ private:
 
     win::HANDLE m_hFile = win::INVALID_HANDLE_VALUE;
     bool m_bFailed = false;
-    std::u16string m_units; // text not written yet
-    std::wstring m_lines;   // for reuse: the text being written, with CR LF
-    std::string m_bytes;    // for reuse: the units as little-endian bytes
+    std::u16string m_strUnits; // text not written yet
+    std::wstring m_strLines;   // for reuse: the text being written, with CR LF
+    std::string m_strBytes;    // for reuse: the units as little-endian bytes
 };
 
 // Text as the report holds it: control characters and what is no Unicode character become

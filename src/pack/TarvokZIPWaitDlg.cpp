@@ -178,7 +178,7 @@ void CTarvokZIPWaitDlg::PackSource(ArchiveWriter& archive, ZipSource source, Run
 bool CTarvokZIPWaitDlg::AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
                                      const std::wstring& filePath) {
     std::wstring key = win::ToUpperAscii(entryName);
-    if (auto stored = m_entryIndex.find(key); stored != m_entryIndex.end()) {
+    if (auto stored = m_mapEntryIndex.find(key); stored != m_mapEntryIndex.end()) {
         // The same file reached through another path is stored once; a different file whose
         // name became the same entry name cannot be stored.
         return ArchiveWriter::IdentifyFile(filePath) == stored->second;
@@ -187,9 +187,9 @@ bool CTarvokZIPWaitDlg::AddToArchive(ArchiveWriter& archive, const std::wstring&
     std::uint64_t bytes = 0;
     switch (archive.AddFile(entryName, filePath, &id, &bytes)) {
     case ArchiveWriter::Result::Added:
-        m_addedBytes = bytes;
+        m_nAddedBytes = bytes;
         m_lstEntries.push_back(key);
-        m_entryIndex.emplace(std::move(key), id);
+        m_mapEntryIndex.emplace(std::move(key), id);
         return true;
     case ArchiveWriter::Result::NotAdded:
         return false;
@@ -212,9 +212,9 @@ void CTarvokZIPWaitDlg::ShowProgress(const std::wstring& filePath) {
     // A file just added was read to its end: that is its size after it was handled. Any other
     // file is asked.
     std::uint64_t bytes = 0;
-    if (m_addedBytes) {
-        bytes = *m_addedBytes;
-        m_addedBytes.reset();
+    if (m_nAddedBytes) {
+        bytes = *m_nAddedBytes;
+        m_nAddedBytes.reset();
     } else if (win::WIN32_FILE_ATTRIBUTE_DATA data;
                win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
         bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;

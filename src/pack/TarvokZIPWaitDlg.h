@@ -44,10 +44,10 @@ private:
     double m_dDoneKB = 0;
     int m_nLastPos = 0;
     // The size of the file just added, as it was read to its end.
-    std::optional<std::uint64_t> m_addedBytes;
+    std::optional<std::uint64_t> m_nAddedBytes;
     std::vector<std::wstring> m_lstEntries;
     // The same names, for a quick lookup, with the host file stored under each.
-    std::unordered_map<std::wstring, ArchiveWriter::FileId> m_entryIndex;
+    std::unordered_map<std::wstring, ArchiveWriter::FileId> m_mapEntryIndex;
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
     bool m_bArchiveFailed = false;
 };

@@ -3,7 +3,7 @@
 #include "WindowInput.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Internal.h"
-#include "platform/afx/Resources.h"
+#include "platform/afx/ResourceTables.h"
 #include "platform/afx/ToolTipCtrl.h"
 
 #include <QAccessible>

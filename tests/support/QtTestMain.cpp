@@ -1,9 +1,9 @@
 // Test main of the suites that need a Qt application: the offscreen platform unless another
 // one is asked for, and the program's resources installed first, as the program does.
 
-#include "res/StringTable.h"
+#include "res/ProgramStringTable.h"
 #ifdef TARVOK_PROGRAM_RESOURCES
-#include "ui/Resources.h"
+#include "ui/ProgramResources.h"
 #endif
 
 #include <QApplication>

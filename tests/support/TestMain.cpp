@@ -1,7 +1,7 @@
 // Test main of the suites without windows: the program's string table is installed first, as
 // the program does at start-up.
 
-#include "res/StringTable.h"
+#include "res/ProgramStringTable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "platform/win/Shell.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
-#include "res/StringTable.h"
+#include "res/ProgramStringTable.h"
 
 #include <gtest/gtest.h>
 

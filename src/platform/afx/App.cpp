@@ -2,7 +2,7 @@
 
 #include "platform/afx/Internal.h"
 #include "platform/afx/QtBridge.h"
-#include "platform/afx/Resources.h"
+#include "platform/afx/ResourceTables.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 

@@ -3,7 +3,7 @@
 #include "platform/afx/App.h"
 #include "platform/afx/Internal.h"
 #include "platform/afx/QtBridge.h"
-#include "platform/afx/Resources.h"
+#include "platform/afx/ResourceTables.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,46 +70,6 @@ UINT ColorKindOf(QWidget* widget) {
 }
 
 } // namespace
-
-namespace {
-
-std::vector<const DialogTemplate*>& TestTemplates() {
-    static std::vector<const DialogTemplate*> templates;
-    return templates;
-}
-
-std::span<const DialogTemplate> g_dialogs;
-std::span<const IconResource> g_icons;
-
-} // namespace
-
-void RegisterResources(std::span<const DialogTemplate> dialogs,
-                       std::span<const IconResource> icons) {
-    g_dialogs = dialogs;
-    g_icons = icons;
-}
-
-std::span<const IconResource> RegisteredIcons() {
-    return g_icons;
-}
-
-void hooks::AddDialogTemplate(const DialogTemplate* dialogTemplate) {
-    TestTemplates().push_back(dialogTemplate);
-}
-
-const DialogTemplate* FindDialogTemplate(UINT id) {
-    for (const DialogTemplate* dialogTemplate : TestTemplates()) {
-        if (dialogTemplate->id == id) {
-            return dialogTemplate;
-        }
-    }
-    for (const DialogTemplate& dialogTemplate : g_dialogs) {
-        if (dialogTemplate.id == id) {
-            return &dialogTemplate;
-        }
-    }
-    return nullptr;
-}
 
 // The dialog's window: routes closing, resizing and painting to the dialog object.
 class DialogWindow : public QDialog {

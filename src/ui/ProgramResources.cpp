@@ -1,10 +1,10 @@
 // The program's dialog templates and icon.
 
-#include "ui/Resources.h"
+#include "ui/ProgramResources.h"
 
 #include "Resource.h"
-#include "platform/afx/Resources.h"
-#include "res/StringTable.h"
+#include "platform/afx/ResourceTables.h"
+#include "res/ProgramStringTable.h"
 
 using namespace afx;
 

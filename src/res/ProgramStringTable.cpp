@@ -1,4 +1,4 @@
-#include "res/StringTable.h"
+#include "res/ProgramStringTable.h"
 
 #include "Resource.h"
 
