@@ -4,6 +4,7 @@
 #include "pack/ArchiveWriter.h"
 #include "pack/RunReport.h"
 #include "platform/afx/Dialog.h"
+#include "platform/afx/ProgressCtrl.h"
 
 #include <optional>
 #include <string>

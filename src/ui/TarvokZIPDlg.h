@@ -2,7 +2,12 @@
 
 #include "Resource.h"
 #include "job/ZipJob.h"
+#include "platform/afx/Brush.h"
+#include "platform/afx/Button.h"
 #include "platform/afx/Dialog.h"
+#include "platform/afx/Edit.h"
+#include "platform/afx/EditBrowseCtrl.h"
+#include "platform/afx/Static.h"
 #include "platform/afx/ToolTipCtrl.h"
 
 #include <array>

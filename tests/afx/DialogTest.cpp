@@ -2,8 +2,14 @@
 
 #include "WindowInput.h"
 #include "platform/afx/App.h"
+#include "platform/afx/Brush.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/Edit.h"
+#include "platform/afx/EditBrowseCtrl.h"
 #include "platform/afx/Internal.h"
+#include "platform/afx/ProgressCtrl.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/afx/Static.h"
 #include "platform/afx/ToolTipCtrl.h"
 
 #include <QAccessible>

@@ -1,9 +1,15 @@
 #include "platform/afx/Dialog.h"
 
 #include "platform/afx/App.h"
+#include "platform/afx/Brush.h"
+#include "platform/afx/Button.h"
+#include "platform/afx/Edit.h"
+#include "platform/afx/EditBrowseCtrl.h"
 #include "platform/afx/Internal.h"
+#include "platform/afx/ProgressCtrl.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/afx/Static.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,17 +64,6 @@ WPARAM VirtualKeyOf(int key) {
     }
 }
 
-// Kind of a control for the colour hook: read-only and disabled edits ask as statics do.
-UINT ColorKindOf(QWidget* widget) {
-    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        return edit->isReadOnly() || !edit->isEnabled() ? CTLCOLOR_STATIC : CTLCOLOR_EDIT;
-    }
-    if (qobject_cast<QAbstractButton*>(widget) != nullptr) {
-        return CTLCOLOR_BTN;
-    }
-    return CTLCOLOR_STATIC;
-}
-
 } // namespace
 
 // The dialog's window: routes closing, resizing and painting to the dialog object.
@@ -78,7 +73,7 @@ public:
 
     void reject() override {
         // Escape and the close box send IDCANCEL, unless the Cancel button is disabled.
-        CWnd* cancel = m_pOwner->FindControl(IDCANCEL);
+        CWnd* cancel = m_pOwner->GetDlgItem(IDCANCEL);
         if (cancel == nullptr || cancel->IsWindowEnabled()) {
             m_pOwner->SendCommand(IDCANCEL, BN_CLICKED);
         }
@@ -102,45 +97,29 @@ private:
     CDialogEx* m_pOwner;
 };
 
-// Watches the dialog's controls (focus, painting) and the input of its window: every key and
-// wheel event that the window system delivers to the dialog passes its pre-translate hook
-// first, once, as a message from the queue does on Windows.
-class EventHub : public QObject {
+// Watches the dialog's controls: the focus (a control that gets it is scrolled into view, an
+// edit that loses it raises EN_KILLFOCUS) and their painting (the colour hook's brush).
+class ControlWatch : public QObject {
 public:
-    // One hub watches the controls, another the input of the dialog's window.
-    EventHub(CDialogEx* owner, bool windowInput) : m_pOwner(owner), m_bWindowInput(windowInput) {
-        if (m_bWindowInput) {
-            m_keyUpTimer.setSingleShot(true);
-            m_keyUpTimer.setInterval(kKeyUpDelayMs);
-            QObject::connect(&m_keyUpTimer, &QTimer::timeout, this, [this] { DeliverKeyUp(); });
-        }
-    }
+    explicit ControlWatch(CDialogEx* owner) : m_pOwner(owner) {}
 
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (m_bWindowInput) {
-            bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
-                         event->type() == QEvent::Wheel;
-            return input && IsOwnWindow(object) && PreTranslate(event);
+        CWnd* control = ControlOf(object);
+        if (control == nullptr) {
+            return false;
         }
         switch (event->type()) {
         case QEvent::FocusIn:
-            if (ControlOf(object) != nullptr) {
-                m_pOwner->ScrollIntoView(static_cast<QWidget*>(object));
-            }
+            m_pOwner->ScrollIntoView(static_cast<QWidget*>(object));
             break;
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-                if (CWnd* control = ControlOf(object);
-                    control != nullptr && qobject_cast<QLineEdit*>(object)) {
-                    m_pOwner->SendCommand(control->GetDlgCtrlID(), EN_KILLFOCUS);
-                }
+                control->OnFocusLost();
             }
             break;
         case QEvent::Paint:
-            if (CWnd* control = ControlOf(object)) {
-                ApplyBrush(static_cast<QWidget*>(object),
-                           m_pOwner->CtlColor(control, ColorKindOf(static_cast<QWidget*>(object))));
-            }
+            ApplyBrush(static_cast<QWidget*>(object),
+                       m_pOwner->CtlColor(control, control->GetCtlColorKind()));
             break;
         default:
             break;
@@ -149,22 +128,9 @@ public:
     }
 
 private:
-    // A key-up that a key-down of the same key follows this soon was the keyboard's
-    // auto-repeat, which X sends as a release and a press while a key is held and Qt cannot
-    // always tell apart: Windows sends no key-up for it.
-    static constexpr int kKeyUpDelayMs = 60;
-
     CWnd* ControlOf(QObject* object) const {
         CWnd* wnd = WindowOf(object);
         return wnd != nullptr && wnd != m_pOwner && wnd->GetWidget() == object ? wnd : nullptr;
-    }
-
-    // Input reaches the dialog's window (the window system's, not a widget) once per event,
-    // before Qt hands it to a widget and, if that widget ignores it, to the widget's parents.
-    bool IsOwnWindow(QObject* object) const {
-        QWidget* window = m_pOwner->GetWidget();
-        return object->isWindowType() && window != nullptr &&
-               static_cast<QWindow*>(object) == window->windowHandle();
     }
 
     // The brush of the colour hook becomes the control's background in every state.
@@ -200,6 +166,40 @@ private:
             widget->setAutoFillBackground(brush != nullptr || widget->autoFillBackground());
             widget->setPalette(palette);
         }
+    }
+
+    CDialogEx* m_pOwner;
+};
+
+// Watches the input of the dialog's window: every key and wheel event that the window system
+// delivers to the dialog passes its pre-translate hook first, once, as a message from the
+// queue does on Windows.
+class InputWatch : public QObject {
+public:
+    explicit InputWatch(CDialogEx* owner) : m_pOwner(owner) {
+        m_tmrKeyUp.setSingleShot(true);
+        m_tmrKeyUp.setInterval(kKeyUpDelayMs);
+        QObject::connect(&m_tmrKeyUp, &QTimer::timeout, this, [this] { DeliverKeyUp(); });
+    }
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        bool input = event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease ||
+                     event->type() == QEvent::Wheel;
+        return input && IsOwnWindow(object) && PreTranslate(event);
+    }
+
+private:
+    // A key-up that a key-down of the same key follows this soon was the keyboard's
+    // auto-repeat, which X sends as a release and a press while a key is held and Qt cannot
+    // always tell apart: Windows sends no key-up for it.
+    static constexpr int kKeyUpDelayMs = 60;
+
+    // Input reaches the dialog's window (the window system's, not a widget) once per event,
+    // before Qt hands it to a widget and, if that widget ignores it, to the widget's parents.
+    bool IsOwnWindow(QObject* object) const {
+        QWidget* window = m_pOwner->GetWidget();
+        return object->isWindowType() && window != nullptr &&
+               static_cast<QWindow*>(object) == window->windowHandle();
     }
 
     // The window of the control that the event is bound for: the one under the pointer for
@@ -239,15 +239,15 @@ private:
         WPARAM virtualKey = VirtualKeyOf(key->key());
         if (event->type() == QEvent::KeyRelease) {
             if (!key->isAutoRepeat()) {
-                m_pendingKeyUp = msg;
-                m_pendingKeyUp.message = WM_KEYUP;
-                m_pendingKeyUp.wParam = virtualKey;
-                m_keyUpTimer.start();
+                m_msgPendingKeyUp = msg;
+                m_msgPendingKeyUp.message = WM_KEYUP;
+                m_msgPendingKeyUp.wParam = virtualKey;
+                m_tmrKeyUp.start();
             }
             return false;
         }
-        if (m_keyUpTimer.isActive() && m_pendingKeyUp.wParam == virtualKey) {
-            m_keyUpTimer.stop(); // the key is still held
+        if (m_tmrKeyUp.isActive() && m_msgPendingKeyUp.wParam == virtualKey) {
+            m_tmrKeyUp.stop(); // the key is still held
         }
         msg.message = WM_KEYDOWN;
         msg.wParam = virtualKey;
@@ -266,14 +266,13 @@ private:
     }
 
     void DeliverKeyUp() {
-        MSG msg = m_pendingKeyUp;
+        MSG msg = m_msgPendingKeyUp;
         m_pOwner->PreTranslateMessage(&msg);
     }
 
     CDialogEx* m_pOwner;
-    bool m_bWindowInput;
-    QTimer m_keyUpTimer;
-    MSG m_pendingKeyUp{};
+    QTimer m_tmrKeyUp;
+    MSG m_msgPendingKeyUp{};
 };
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
@@ -291,7 +290,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     QWidget* owner = m_pParent != nullptr ? m_pParent->GetWidget() : nullptr;
     auto* window = new DialogWindow(this, owner != nullptr ? owner->window() : nullptr);
     m_pWindow = window;
-    Attach(window, 0, this, true);
+    Attach(window, 0, nullptr, true);
     window->setWindowTitle(QString::fromWCharArray(dialogTemplate->caption));
     if (modal) {
         window->setWindowModality(Qt::ApplicationModal);
@@ -318,10 +317,10 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
 
     m_pClient = new QWidget(window);
     m_pClient->setObjectName("afxClient");
-    m_pEventHub = new EventHub(this, false);
-    m_pEventHub->setParent(window);
-    m_pInputHub = new EventHub(this, true);
-    m_pInputHub->setParent(window);
+    m_pControlWatch = new ControlWatch(this);
+    m_pControlWatch->setParent(window);
+    m_pInputWatch = new InputWatch(this);
+    m_pInputWatch->setParent(window);
     if ((dialogTemplate->style & WS_VSCROLL) != 0) {
         m_pScrollBar = new QScrollBar(Qt::Vertical, window);
         m_pScrollBar->setEnabled(false);
@@ -336,56 +335,8 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
 
     for (const DialogItem& item : dialogTemplate->items) {
-        CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
-        std::unique_ptr<CWnd> control;
-        switch (item.kind) {
-        case ControlKind::Static: {
-            auto wnd = std::make_unique<CStatic>();
-            wnd->Create(L"", item.style, rect, this, item.id);
-            control = std::move(wnd);
-            break;
-        }
-        case ControlKind::Edit:
-        case ControlKind::EditBrowse: {
-            std::unique_ptr<CEdit> wnd;
-            if (item.kind == ControlKind::EditBrowse) {
-                wnd = std::make_unique<CMFCEditBrowseCtrl>();
-            } else {
-                wnd = std::make_unique<CEdit>();
-            }
-            wnd->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
-            if (auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(wnd.get())) {
-                if (item.browse == BrowseMode::File) {
-                    browse->EnableFileBrowseButton();
-                } else if (item.browse == BrowseMode::Folder) {
-                    browse->EnableFolderBrowseButton();
-                }
-            }
-            control = std::move(wnd);
-            break;
-        }
-        case ControlKind::PushButton:
-        case ControlKind::CheckBox: {
-            auto wnd = std::make_unique<CButton>();
-            wnd->Create(L"", item.style, rect, this, item.id);
-            control = std::move(wnd);
-            break;
-        }
-        case ControlKind::Progress: {
-            auto* bar = new QProgressBar(m_pClient);
-            bar->setTextVisible(false);
-            bar->setGeometry(ToQRect(rect));
-            bar->setHidden((item.style & WS_VISIBLE) == 0);
-            auto wnd = std::make_unique<CProgressCtrl>();
-            wnd->Attach(bar, item.id, this, false);
-            control = std::move(wnd);
-            break;
-        }
-        }
-        if (control != nullptr && control->GetWidget() != nullptr) {
-            if (item.kind == ControlKind::Static) {
-                control->GetWidget()->setFocusPolicy(Qt::NoFocus);
-            }
+        if (std::unique_ptr<CWnd> control = CreateControl(item);
+            control != nullptr && control->GetWidget() != nullptr) {
             m_templateControls.push_back(std::move(control));
         }
     }
@@ -399,8 +350,47 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     PlaceOnScreen((dialogTemplate->style & WS_THICKFRAME) != 0,
                   (dialogTemplate->style & DS_CENTER) != 0);
     LayoutFrame();
-    qApp->installEventFilter(m_pInputHub);
+    qApp->installEventFilter(m_pInputWatch);
     return true;
+}
+
+// The template factory: the one place that knows which class makes which kind of control.
+std::unique_ptr<CWnd> CDialogEx::CreateControl(const DialogItem& item) {
+    CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+    switch (item.kind) {
+    case ControlKind::Static: {
+        auto control = std::make_unique<CStatic>();
+        control->Create(L"", item.style, rect, this, item.id);
+        return control;
+    }
+    case ControlKind::Edit: {
+        auto control = std::make_unique<CEdit>();
+        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
+        return control;
+    }
+    case ControlKind::EditBrowse: {
+        auto control = std::make_unique<CMFCEditBrowseCtrl>();
+        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
+        if (item.browse == BrowseMode::File) {
+            control->EnableFileBrowseButton();
+        } else if (item.browse == BrowseMode::Folder) {
+            control->EnableFolderBrowseButton();
+        }
+        return control;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::CheckBox: {
+        auto control = std::make_unique<CButton>();
+        control->Create(L"", item.style, rect, this, item.id);
+        return control;
+    }
+    case ControlKind::Progress: {
+        auto control = std::make_unique<CProgressCtrl>();
+        control->Create(item.style, rect, this, item.id);
+        return control;
+    }
+    }
+    return nullptr;
 }
 
 // A dialog opens on the screen's available area with its title bar on it: one that is higher
@@ -445,18 +435,77 @@ void CDialogEx::LayoutFrame() {
 
 void CDialogEx::RegisterControl(CWnd* control) {
     m_controls[control->GetDlgCtrlID()] = control;
-    if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pEventHub != nullptr) {
-        widget->installEventFilter(m_pEventHub);
+    if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pControlWatch != nullptr) {
+        widget->installEventFilter(m_pControlWatch);
     }
 }
 
-void CDialogEx::UnregisterControl(UINT id) {
-    m_controls.erase(id);
+void CDialogEx::UnregisterControl(CWnd* control) {
+    if (auto it = m_controls.find(control->GetDlgCtrlID());
+        it != m_controls.end() && it->second == control) {
+        m_controls.erase(it);
+    }
 }
 
-CWnd* CDialogEx::FindControl(UINT id) const {
+CWnd* CDialogEx::GetDlgItem(UINT id) const {
     auto it = m_controls.find(id);
     return it != m_controls.end() && it->second->GetWidget() != nullptr ? it->second : nullptr;
+}
+
+void CDialogEx::SetWindowTextW(const std::wstring& text) {
+    if (m_pWindow != nullptr) {
+        m_pWindow->setWindowTitle(ToQString(text));
+    }
+}
+
+std::wstring CDialogEx::GetWindowTextW() const {
+    return m_pWindow != nullptr ? FromQString(m_pWindow->windowTitle()) : std::wstring();
+}
+
+BOOL CDialogEx::ShowWindow(int command) {
+    if (m_pWindow == nullptr) {
+        return 0;
+    }
+    BOOL wasVisible = m_pWindow->isVisible();
+    if (command == SW_HIDE) {
+        m_pWindow->hide();
+    } else {
+        ShowTopLevel(m_pWindow);
+    }
+    return wasVisible;
+}
+
+void CDialogEx::GetWindowRect(CRect* rect) const {
+    if (m_pWindow != nullptr && rect != nullptr) {
+        *rect = FromQRect(m_pWindow->frameGeometry());
+    }
+}
+
+void CDialogEx::MoveWindow(const CRect& rect, BOOL repaint) {
+    if (m_pWindow != nullptr) {
+        m_pWindow->move(rect.left, rect.top);
+        m_pWindow->resize(rect.Width(), rect.Height());
+        if (repaint) {
+            m_pWindow->update();
+        }
+    }
+}
+
+BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
+    if ((flags & RDW_UPDATENOW) != 0) {
+        for (const auto& [id, control] : m_controls) {
+            control->ReleaseHeldPaint();
+        }
+    }
+    return CWnd::RedrawWindow(update, region, flags);
+}
+
+CFont* CDialogEx::GetFont() const {
+    return const_cast<CFont*>(&m_font);
+}
+
+QWidget* CDialogEx::ClientWidget() const {
+    return m_pClient != nullptr ? m_pClient : GetWidget();
 }
 
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
@@ -508,8 +557,8 @@ BOOL CDialogEx::DestroyWindow() {
     if (m_pWindow == nullptr) {
         return 0;
     }
-    if (m_pInputHub != nullptr) {
-        qApp->removeEventFilter(m_pInputHub);
+    if (m_pInputWatch != nullptr) {
+        qApp->removeEventFilter(m_pInputWatch);
     }
     m_templateControls.clear();
     m_controls.clear();
@@ -517,8 +566,8 @@ BOOL CDialogEx::DestroyWindow() {
     m_pWindow = nullptr;
     m_pClient = nullptr;
     m_pScrollBar = nullptr;
-    m_pEventHub = nullptr;
-    m_pInputHub = nullptr;
+    m_pControlWatch = nullptr;
+    m_pInputWatch = nullptr;
     window->hide();
     delete window; // the hub and every created control widget go with it
     m_font.m_pFont.reset();

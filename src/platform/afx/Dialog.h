@@ -3,9 +3,13 @@
 // Dialogs built from templates, with message maps that bind notifications, commands and window
 // messages to the program's handlers.
 
+#include "platform/afx/ControlSite.h"
+#include "platform/afx/DC.h"
+#include "platform/afx/Font.h"
+#include "platform/afx/MessageMap.h"
+#include "platform/afx/ScrollBar.h"
 #include "platform/afx/Wnd.h"
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -15,18 +19,13 @@ class QScrollBar;
 
 namespace afx {
 
-class EventHub;
+class ControlWatch;
+class InputWatch;
+struct DialogItem;
 
-struct MessageMapEntry {
-    UINT message; // WM_COMMAND for notifications, else the window message
-    UINT code;    // the notification of WM_COMMAND
-    UINT idFirst;
-    UINT idLast;
-    std::function<LRESULT(CWnd& self, WPARAM, LPARAM)> handler;
-};
-using MessageMap = std::vector<MessageMapEntry>;
-
-class CDialogEx : public CWnd {
+// A dialog made from its template, run modal or modeless; the site of its controls, which
+// reach it through CControlSite only.
+class CDialogEx : public CWnd, private CControlSite {
 public:
     CDialogEx(UINT templateId, CWnd* parent = nullptr);
     ~CDialogEx() override;
@@ -48,7 +47,7 @@ public:
     virtual void OnCancel();
 
     // Delivers a notification or command of control `id` through the message map.
-    void SendCommand(UINT id, UINT code);
+    void SendCommand(UINT id, UINT code) override;
     // Delivers a window message through the message map (WM_VSCROLL, WM_SIZE, WM_PAINT,
     // WM_GETMINMAXINFO).
     LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -67,13 +66,21 @@ public:
     // The scroll bar along the dialog's right edge, for the layer and tests.
     QScrollBar* GetVerticalScrollBar() const { return m_pScrollBar; }
 
-    // Registers a control object created at run time (CStatic::Create and the like).
-    void RegisterControl(CWnd* control);
-    void UnregisterControl(UINT id);
-    CWnd* FindControl(UINT id) const;
-    CFont* GetDialogFont() { return &m_font; }
     // Dialog units to pixels, as MapDialogRect does.
     CRect MapDialogRect(const CRect& units) const;
+
+    // What a dialog does as a window, apart from its controls.
+    CWnd* GetDlgItem(UINT id) const override;
+    void SetWindowTextW(const std::wstring& text) override;
+    std::wstring GetWindowTextW() const override;
+    BOOL ShowWindow(int command) override;
+    void GetWindowRect(CRect* rect) const override;
+    void MoveWindow(const CRect& rect, BOOL repaint = 1) override;
+    // With RDW_UPDATENOW the dialog and every control are painted now, with every text they
+    // hold.
+    BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW) override;
+    CFont* GetFont() const override;
 
 protected:
     virtual const MessageMap& GetMessageMap() const;
@@ -84,9 +91,22 @@ protected:
     virtual void OnVScroll(UINT code, UINT pos, CScrollBar* scrollBar);
     virtual void OnSize(UINT type, int cx, int cy);
 
+    QWidget* ClientWidget() const override;
+    CControlSite* GetControlSite() override { return this; }
+
 private:
     friend class DialogWindow;
-    friend class EventHub;
+    friend class ControlWatch;
+    friend class InputWatch;
+
+    // The dialog as its controls' site.
+    QWidget* GetControlParent() override { return m_pClient; }
+    void RegisterControl(CWnd* control) override;
+    void UnregisterControl(CWnd* control) override;
+    CFont* GetDialogFont() override { return &m_font; }
+
+    // Creates the control of a template item.
+    std::unique_ptr<CWnd> CreateControl(const DialogItem& item);
     bool CreateWindowFromTemplate(bool modal);
     void OnScrollAction(int action);
     void PlaceOnScreen(bool resizable, bool centred);
@@ -108,92 +128,8 @@ private:
     bool m_bEnded = false;
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;
-    EventHub* m_pEventHub = nullptr; // both owned by the window
-    EventHub* m_pInputHub = nullptr;
+    ControlWatch* m_pControlWatch = nullptr; // both owned by the window
+    InputWatch* m_pInputWatch = nullptr;
 };
-
-// Message map entries, named after the notifications and messages they bind.
-template <class T>
-MessageMapEntry OnCommandEntry(UINT code, UINT id, void (T::*fn)()) {
-    return {WM_COMMAND, code, id, id, [fn](CWnd& self, WPARAM, LPARAM) {
-                (static_cast<T&>(self).*fn)();
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnCommandRangeEntry(UINT code, UINT first, UINT last, void (T::*fn)(UINT)) {
-    return {WM_COMMAND, code, first, last, [fn](CWnd& self, WPARAM id, LPARAM) {
-                (static_cast<T&>(self).*fn)(static_cast<UINT>(id));
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnBnClicked(UINT id, void (T::*fn)()) {
-    return OnCommandEntry(BN_CLICKED, id, fn);
-}
-template <class T>
-MessageMapEntry OnBnClickedRange(UINT first, UINT last, void (T::*fn)(UINT)) {
-    return OnCommandRangeEntry(BN_CLICKED, first, last, fn);
-}
-template <class T>
-MessageMapEntry OnEnChange(UINT id, void (T::*fn)()) {
-    return OnCommandEntry(EN_CHANGE, id, fn);
-}
-template <class T>
-MessageMapEntry OnEnKillFocus(UINT id, void (T::*fn)()) {
-    return OnCommandEntry(EN_KILLFOCUS, id, fn);
-}
-template <class T>
-MessageMapEntry OnEnKillFocusRange(UINT first, UINT last, void (T::*fn)(UINT)) {
-    return OnCommandRangeEntry(EN_KILLFOCUS, first, last, fn);
-}
-template <class T>
-MessageMapEntry OnEnUpdateRange(UINT first, UINT last, void (T::*fn)(UINT)) {
-    return OnCommandRangeEntry(EN_UPDATE, first, last, fn);
-}
-template <class T>
-MessageMapEntry OnWmPaint(void (T::*fn)()) {
-    return {WM_PAINT, 0, 0, 0, [fn](CWnd& self, WPARAM, LPARAM) {
-                (static_cast<T&>(self).*fn)();
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnWmQueryDragIcon(HCURSOR (T::*fn)()) {
-    return {WM_QUERYDRAGICON, 0, 0, 0, [fn](CWnd& self, WPARAM, LPARAM) {
-                return reinterpret_cast<LRESULT>((static_cast<T&>(self).*fn)());
-            }};
-}
-template <class T>
-MessageMapEntry OnWmVScroll(void (T::*fn)(UINT, UINT, CScrollBar*)) {
-    return {WM_VSCROLL, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
-                (static_cast<T&>(self).*fn)(LOWORD(wParam), HIWORD(wParam),
-                                            reinterpret_cast<CScrollBar*>(lParam));
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnWmSize(void (T::*fn)(UINT, int, int)) {
-    return {WM_SIZE, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
-                (static_cast<T&>(self).*fn)(static_cast<UINT>(wParam), LOWORD(lParam),
-                                            HIWORD(lParam));
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnWmGetMinMaxInfo(void (T::*fn)(MINMAXINFO*)) {
-    return {WM_GETMINMAXINFO, 0, 0, 0, [fn](CWnd& self, WPARAM, LPARAM lParam) {
-                (static_cast<T&>(self).*fn)(reinterpret_cast<MINMAXINFO*>(lParam));
-                return LRESULT{0};
-            }};
-}
-template <class T>
-MessageMapEntry OnWmCtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT)) {
-    return {WM_CTLCOLOR, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
-                CDC dc;
-                return reinterpret_cast<LRESULT>((static_cast<T&>(self).*fn)(
-                    &dc, reinterpret_cast<CWnd*>(lParam), static_cast<UINT>(wParam)));
-            }};
-}
 
 } // namespace afx

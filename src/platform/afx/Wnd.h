@@ -1,22 +1,21 @@
 #pragma once
 
-// Windows by identifier: the framework's window objects over Qt widgets. Every control of a
+// Windows by identifier: the framework's window object over a Qt widget. Every control of a
 // dialog is found by its identifier; texts, enabling, visibility and placement are set
-// through these objects only.
+// through these objects only. What differs between kinds of window (their text, placement
+// and painting) each kind implements in its own class.
 
 #include "platform/afx/AfxTypes.h"
 
 #include <memory>
 #include <string>
 
-class QAction;
 class QObject;
-class QFont;
 class QWidget;
 
 namespace afx {
 
-class CDialogEx;
+class CControlSite;
 class CFont;
 
 class CWnd {
@@ -31,31 +30,37 @@ public:
     HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CWnd*>(this)); }
 
     UINT GetDlgCtrlID() const { return m_nID; }
-    CWnd* GetDlgItem(UINT id) const;
+    // A dialog's control by identifier; a window that holds no controls has none.
+    virtual CWnd* GetDlgItem(UINT id) const;
 
     // Setting an edit's text raises its EN_UPDATE and EN_CHANGE notifications at once.
     virtual void SetWindowTextW(const std::wstring& text);
-    std::wstring GetWindowTextW() const;
+    virtual std::wstring GetWindowTextW() const;
 
     BOOL EnableWindow(BOOL enable = 1);
     BOOL IsWindowEnabled() const;
-    BOOL ShowWindow(int command);
+    virtual BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
 
     // Screen pixels.
-    void GetWindowRect(CRect* rect) const;
+    virtual void GetWindowRect(CRect* rect) const;
     void ScreenToClient(CRect* rect) const;
     // In the parent's client coordinates.
-    void MoveWindow(const CRect& rect, BOOL repaint = 1);
+    virtual void MoveWindow(const CRect& rect, BOOL repaint = 1);
 
-    // With RDW_UPDATENOW the window is painted before the call returns.
-    BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
-                      UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    // With RDW_UPDATENOW the window is painted before the call returns, with every text it
+    // holds.
+    virtual BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
+                              UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
     // Paints what waits to be painted now: a static's text held for its frame, once the frame
     // has come. For a caller that handles no events for a while.
-    void UpdateWindow();
+    virtual void UpdateWindow() {}
+
+    // A paint that the window holds back (a static's, within a frame of its last) happens at
+    // its next chance; for a dialog that repaints its controls now.
+    virtual void ReleaseHeldPaint() {}
 
     // The name an assistive technology reads for the window (the role follows the kind of
     // control), as set through IAccPropServices on Windows. Without one, a control without a
@@ -63,110 +68,41 @@ public:
     // also its label (the labelled-by relation), as Windows names controls.
     void SetAccessibleName(const std::wstring& name);
 
-    CFont* GetFont() const;
+    virtual CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = 1);
     BOOL SetForegroundWindow();
 
+    // The kind of control the colour hook is asked for (CTLCOLOR_STATIC, _EDIT, _BTN).
+    virtual UINT GetCtlColorKind() const { return CTLCOLOR_STATIC; }
+    // The control lost the keyboard focus (not to a popup of its own).
+    virtual void OnFocusLost() {}
+
 protected:
-    friend class CDialogEx;
-    // Makes this object the window of `widget`, control `id` of `dialog`, whose notifications
-    // go to that dialog's message map.
-    void Attach(QWidget* widget, UINT id, CDialogEx* dialog, bool ownsWidget);
+    // Makes this object the window of `widget`, control `id` of the dialog `site` (none for a
+    // top-level window), whose notifications go to that dialog's message map.
+    void Attach(QWidget* widget, UINT id, CControlSite* site, bool ownsWidget);
     void NotifyParent(UINT code);
-    // The widget that holds a dialog's controls; the widget itself for a control.
-    QWidget* ClientWidget() const;
+    // The dialog that `parent` is, for a control made in it; null when it is none.
+    static CControlSite* SiteOf(CWnd* parent);
+    // Places a new control's widget and applies the style bits that every control shares.
+    static void PlaceControl(QWidget* widget, DWORD style, const CRect& rect);
+    // The widget that holds a window's controls; the widget itself for a control.
+    virtual QWidget* ClientWidget() const;
+    // Whether the control shows a text that names it (a static, a button); one that does not
+    // is named by its label.
+    virtual bool HasOwnName() const { return false; }
+    // The dialog a window holds its controls for; none for a control.
+    virtual CControlSite* GetControlSite() { return nullptr; }
     // Shows a top-level window and returns once it is on the screen.
     static void ShowTopLevel(QWidget* widget);
 
     UINT m_nID = 0;
-    CDialogEx* m_pDialog = nullptr;
+    CControlSite* m_pSite = nullptr;
     bool m_bOwnsWidget = false;
 
 private:
     struct WidgetRef;
     std::unique_ptr<WidgetRef> m_pRef;
-};
-
-class CFont {
-public:
-    CFont();
-    ~CFont();
-    CFont(const CFont&) = delete;
-    CFont& operator=(const CFont&) = delete;
-
-    std::unique_ptr<QFont> m_pFont; // the dialog's font
-};
-
-class CStatic : public CWnd {
-public:
-    BOOL Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
-};
-
-class CEdit : public CWnd {
-public:
-    // Creates an edit (class "EDIT") with extended and plain styles.
-    BOOL CreateEx(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
-                  const CRect& rect, CWnd* parent, UINT id);
-};
-
-class CButton : public CWnd {
-public:
-    BOOL Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent, UINT id);
-    int GetCheck() const;
-    void SetCheck(int state);
-};
-
-// An edit with a browse button inside its right edge that opens a file or folder picker; the
-// chosen path becomes the edit's text, with the usual notifications. From the keyboard, F4 or
-// Alt+Down in the edit opens the picker, as they open a combo box's list.
-class CMFCEditBrowseCtrl : public CEdit {
-public:
-    ~CMFCEditBrowseCtrl() override { EnableBrowseButton(0); }
-    void EnableFileBrowseButton(const std::wstring& defaultExtension = L"",
-                                const std::wstring& filter = L"");
-    void EnableFolderBrowseButton(const std::wstring& title = L"", UINT flags = 0);
-    void EnableBrowseButton(BOOL enable = 1);
-    BOOL HasBrowseButton() const;
-    // The name an assistive technology reads for the browse button ("Browse: Target File").
-    void SetBrowseButtonName(const std::wstring& name);
-
-    // What the browse button does (the layer's part; tests may call it).
-    void OnBrowse();
-
-private:
-    void UpdateButton();
-    enum class Mode { None, File, Folder } m_mode = Mode::None;
-    std::wstring m_strFilter;
-    std::wstring m_strDefaultExtension;
-    std::wstring m_strBrowseName;
-    QAction* m_pAction = nullptr; // the browse button, owned by the edit
-    QObject* m_pKeys = nullptr;   // opens the picker on F4 and Alt+Down, owned by the edit
-};
-
-class CProgressCtrl : public CWnd {
-public:
-    void SetRange(short lower, short upper);
-    int SetPos(int pos);
-    int GetPos() const;
-};
-
-class CScrollBar : public CWnd {};
-
-class CDC {};
-
-class CBrush {
-public:
-    CBrush() = default;
-    ~CBrush();
-    CBrush(const CBrush&) = delete;
-    CBrush& operator=(const CBrush&) = delete;
-    BOOL CreateSolidBrush(COLORREF color);
-    void DeleteObject();
-    operator HBRUSH() const { return m_hBrush; }
-    static COLORREF ColorOf(HBRUSH brush);
-
-private:
-    HBRUSH m_hBrush = nullptr;
 };
 
 } // namespace afx

@@ -1,0 +1,155 @@
+#include "platform/afx/EditBrowseCtrl.h"
+
+#include "platform/afx/Internal.h"
+#include "platform/afx/QtBridge.h"
+#include "platform/win/Paths.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+namespace afx {
+
+namespace {
+
+// F4 and Alt+Down in an edit with a browse button open its picker, the keys that open a combo
+// box's list.
+class BrowseKeys : public QObject {
+public:
+    BrowseKeys(QObject* parent, std::function<void()> browse)
+        : QObject(parent), m_browse(std::move(browse)) {}
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool opens = (key->key() == Qt::Key_F4 && key->modifiers() == Qt::NoModifier) ||
+                     (key->key() == Qt::Key_Down && key->modifiers() == Qt::AltModifier);
+        if (opens) {
+            m_browse();
+        }
+        return opens;
+    }
+
+private:
+    std::function<void()> m_browse;
+};
+
+QIcon BrowseIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setBrush(Qt::black);
+    painter.setPen(Qt::NoPen);
+    for (int x : {3, 7, 11}) {
+        painter.drawEllipse(QRectF(x - 1.2, 10, 2.4, 2.4));
+    }
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
+                                                const std::wstring& filter) {
+    m_mode = Mode::File;
+    m_strDefaultExtension = defaultExtension;
+    m_strFilter = filter;
+    UpdateButton();
+}
+
+void CMFCEditBrowseCtrl::EnableFolderBrowseButton(const std::wstring& /*title*/, UINT /*flags*/) {
+    m_mode = Mode::Folder;
+    UpdateButton();
+}
+
+void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
+    if (!enable) {
+        m_mode = Mode::None;
+    }
+    UpdateButton();
+}
+
+BOOL CMFCEditBrowseCtrl::HasBrowseButton() const {
+    return m_pAction != nullptr;
+}
+
+void CMFCEditBrowseCtrl::UpdateButton() {
+    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    if (edit == nullptr) {
+        return;
+    }
+    QAction* action = m_pAction;
+    if (m_mode == Mode::None) {
+        delete action;
+        m_pAction = nullptr;
+        delete m_pKeys;
+        m_pKeys = nullptr;
+        return;
+    }
+    if (action == nullptr) {
+        action = edit->addAction(BrowseIcon(), QLineEdit::TrailingPosition);
+        action->setText(ToQString(m_strBrowseName));
+        QObject::connect(action, &QAction::triggered, edit, [this] { OnBrowse(); });
+        m_pAction = action;
+    }
+    if (m_pKeys == nullptr) {
+        m_pKeys = new BrowseKeys(edit, [this] { OnBrowse(); });
+        edit->installEventFilter(m_pKeys);
+    }
+}
+
+void CMFCEditBrowseCtrl::SetBrowseButtonName(const std::wstring& name) {
+    m_strBrowseName = name;
+    if (m_pAction != nullptr) {
+        m_pAction->setText(ToQString(name));
+    }
+}
+
+void CMFCEditBrowseCtrl::OnBrowse() {
+    QWidget* widget = GetWidget();
+    if (widget == nullptr || m_mode == Mode::None) {
+        return;
+    }
+    std::wstring current = GetWindowTextW();
+    std::optional<std::wstring> chosen;
+    if (std::optional<std::optional<std::wstring>> queued = TakePickerAnswer()) {
+        chosen = *queued;
+    } else {
+        std::optional<std::string> start = win::ToHostPath(current);
+        QString startPath = start ? QString::fromStdString(*start) : QString();
+        QString picked;
+        if (m_mode == Mode::Folder) {
+            picked = QFileDialog::getExistingDirectory(widget, QString(), startPath);
+        } else {
+            // "zip files|*.zip||" becomes "zip files (*.zip)"
+            QStringList parts = ToQString(m_strFilter).split('|', Qt::SkipEmptyParts);
+            QStringList filters;
+            for (int i = 0; i + 1 < parts.size(); i += 2) {
+                filters << parts[i] + " (" + parts[i + 1] + ")";
+            }
+            picked = QFileDialog::getSaveFileName(widget, QString(), startPath, filters.join(";;"),
+                                                  nullptr, QFileDialog::DontConfirmOverwrite);
+            if (!picked.isEmpty() && !m_strDefaultExtension.empty() &&
+                !picked.section('/', -1).contains('.')) {
+                picked += "." + ToQString(m_strDefaultExtension);
+            }
+        }
+        if (!picked.isEmpty()) {
+            chosen = win::ToWindowsPath(picked.toStdString());
+        }
+    }
+    if (chosen && *chosen != current) {
+        SetWindowTextW(*chosen);
+    }
+}
+
+} // namespace afx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/afx/Edit.h"
+
+#include <string>
+
+class QAction;
+class QObject;
+
+namespace afx {
+
+// An edit with a browse button inside its right edge that opens a file or folder picker; the
+// chosen path becomes the edit's text, with the usual notifications. From the keyboard, F4 or
+// Alt+Down in the edit opens the picker, as they open a combo box's list.
+class CMFCEditBrowseCtrl : public CEdit {
+public:
+    ~CMFCEditBrowseCtrl() override { EnableBrowseButton(0); }
+    void EnableFileBrowseButton(const std::wstring& defaultExtension = L"",
+                                const std::wstring& filter = L"");
+    void EnableFolderBrowseButton(const std::wstring& title = L"", UINT flags = 0);
+    void EnableBrowseButton(BOOL enable = 1);
+    BOOL HasBrowseButton() const;
+    // The name an assistive technology reads for the browse button ("Browse: Target File").
+    void SetBrowseButtonName(const std::wstring& name);
+
+    // What the browse button does (the layer's part; tests may call it).
+    void OnBrowse();
+
+private:
+    void UpdateButton();
+    enum class Mode { None, File, Folder } m_mode = Mode::None;
+    std::wstring m_strFilter;
+    std::wstring m_strDefaultExtension;
+    std::wstring m_strBrowseName;
+    QAction* m_pAction = nullptr; // the browse button, owned by the edit
+    QObject* m_pKeys = nullptr;   // opens the picker on F4 and Alt+Down, owned by the edit
+};
+
+} // namespace afx

@@ -1,0 +1,10 @@
+#include "platform/afx/Font.h"
+
+#include <QFont>
+
+namespace afx {
+
+CFont::CFont() = default;
+CFont::~CFont() = default;
+
+} // namespace afx

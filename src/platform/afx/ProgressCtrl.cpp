@@ -1,0 +1,42 @@
+#include "platform/afx/ProgressCtrl.h"
+
+#include "platform/afx/ControlSite.h"
+
+#include <QProgressBar>
+
+namespace afx {
+
+BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
+    CControlSite* site = SiteOf(parent);
+    if (site == nullptr) {
+        return 0;
+    }
+    auto* bar = new QProgressBar(site->GetControlParent());
+    bar->setTextVisible(false);
+    PlaceControl(bar, style, rect);
+    Attach(bar, id, site, false);
+    return 1;
+}
+
+void CProgressCtrl::SetRange(short lower, short upper) {
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
+        bar->setRange(lower, upper);
+    }
+}
+
+int CProgressCtrl::SetPos(int pos) {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    if (bar == nullptr) {
+        return 0;
+    }
+    int previous = bar->value();
+    bar->setValue(pos);
+    return previous;
+}
+
+int CProgressCtrl::GetPos() const {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    return bar != nullptr ? bar->value() : 0;
+}
+
+} // namespace afx

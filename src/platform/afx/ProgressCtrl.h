@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/afx/Wnd.h"
+
+namespace afx {
+
+// A progress bar without a text of its own.
+class CProgressCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
+    void SetRange(short lower, short upper);
+    int SetPos(int pos);
+    int GetPos() const;
+};
+
+} // namespace afx
