@@ -2,6 +2,10 @@
 
 #include "Resource.h"
 #include "job/ZipJob.h"
+#include "platform/afx/ShellManager.h"
+#include "platform/afx/UserApi.h"
+#include "platform/afx/VisualManager.h"
+#include "platform/afx/VisualManagerWindows.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <memory>

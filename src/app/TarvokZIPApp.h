@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/afx/App.h"
+#include "platform/afx/WinApp.h"
 
 // The application: sets up the framework, fills the one job and runs the main dialog on it.
 // The framework's message loop is never entered.

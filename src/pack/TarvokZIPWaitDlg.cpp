@@ -2,7 +2,7 @@
 
 #include "Resource.h"
 #include "job/DirectoryText.h"
-#include "platform/afx/App.h"
+#include "platform/afx/UserApi.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"

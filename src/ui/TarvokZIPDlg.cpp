@@ -2,7 +2,8 @@
 
 #include "job/Placeholders.h"
 #include "pack/TarvokZIPWaitDlg.h"
-#include "platform/afx/App.h"
+#include "platform/afx/TaskbarList.h"
+#include "platform/afx/UserApi.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Format.h"
 #include "platform/win/StringTable.h"

@@ -6,7 +6,8 @@
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveWriter.h"
-#include "platform/afx/App.h"
+#include "platform/afx/TestHooks.h"
+#include "platform/afx/UserApi.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "Resource.h"
 #include "TestPrefix.h"
 #include "WindowInput.h"
-#include "platform/afx/App.h"
+#include "platform/afx/TestHooks.h"
+#include "platform/afx/UserApi.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <QApplication>

@@ -60,6 +60,11 @@ struct CRect {
     bool operator==(const CRect&) const = default;
 };
 
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize;
+    DWORD dwICC;
+};
+
 struct MSG {
     HWND hwnd = nullptr;
     UINT message = 0;

@@ -1,4 +1,4 @@
-#include "platform/afx/Internal.h"
+#include "platform/afx/CompactPath.h"
 
 #include <QFontMetrics>
 #include <QString>

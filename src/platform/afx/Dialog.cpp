@@ -1,15 +1,15 @@
 #include "platform/afx/Dialog.h"
 
-#include "platform/afx/App.h"
 #include "platform/afx/Brush.h"
 #include "platform/afx/Button.h"
+#include "platform/afx/Contrast.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
-#include "platform/afx/Internal.h"
 #include "platform/afx/ProgressCtrl.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/Static.h"
+#include "platform/afx/UserApi.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -46,7 +46,7 @@ std::wstring CEdit::GetWindowTextW() const {
 UINT CEdit::GetCtlColorKind() const {
     auto* edit = static_cast<QLineEdit*>(GetWidget());
     return edit != nullptr && !edit->isReadOnly() && edit->isEnabled() ? CTLCOLOR_EDIT
-                                                                        : CTLCOLOR_STATIC;
+                                                                       : CTLCOLOR_STATIC;
 }
 
 void CEdit::OnFocusLost() {

@@ -1,7 +1,7 @@
 #include "platform/afx/EditBrowseCtrl.h"
 
-#include "platform/afx/Internal.h"
 #include "platform/afx/QtBridge.h"
+#include "platform/afx/TestHooks.h"
 #include "platform/win/Paths.h"
 
 #include <QAction>
@@ -121,7 +121,7 @@ void CMFCEditBrowseCtrl::OnBrowse() {
     }
     std::wstring current = GetWindowTextW();
     std::optional<std::wstring> chosen;
-    if (std::optional<std::optional<std::wstring>> queued = TakePickerAnswer()) {
+    if (std::optional<std::optional<std::wstring>> queued = hooks::TakePickerAnswer()) {
         chosen = *queued;
     } else {
         std::optional<std::string> start = win::ToHostPath(current);

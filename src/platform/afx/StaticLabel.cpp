@@ -1,6 +1,6 @@
 #include "platform/afx/StaticLabel.h"
 
-#include "platform/afx/Internal.h"
+#include "platform/afx/CompactPath.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/WaitingTexts.h"
 

@@ -20,8 +20,7 @@ WaitingTexts* WaitingTexts::Of(bool create) {
     if (application == nullptr) {
         return nullptr;
     }
-    auto* texts =
-        application->findChild<WaitingTexts*>(kObjectName, Qt::FindDirectChildrenOnly);
+    auto* texts = application->findChild<WaitingTexts*>(kObjectName, Qt::FindDirectChildrenOnly);
     if (texts == nullptr && create) {
         texts = new WaitingTexts(application);
     }

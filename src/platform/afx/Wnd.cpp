@@ -2,14 +2,16 @@
 
 #include "platform/afx/ControlSite.h"
 #include "platform/afx/Font.h"
-#include "platform/afx/Internal.h"
 #include "platform/afx/QtBridge.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QLabel>
 #include <QPointer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace afx {
 
@@ -35,6 +37,17 @@ void LabelByPrecedingStatic(QWidget* widget) {
             return;
         }
     }
+}
+
+// Handles pending non-input events until a shown top-level window is on the screen.
+void WaitUntilExposed(QWidget* window) {
+    window->activateWindow();
+    QDeadlineTimer deadline(2000);
+    while (window->windowHandle() != nullptr && !window->windowHandle()->isExposed() &&
+           !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+    }
+    window->repaint();
 }
 
 } // namespace

@@ -1,0 +1,60 @@
+#include "platform/afx/TestHooks.h"
+
+#include <deque>
+#include <utility>
+
+namespace afx::hooks {
+
+namespace {
+
+std::deque<int> g_messageBoxAnswers;
+std::deque<std::optional<std::wstring>> g_pickerAnswers;
+std::vector<ShownMessage> g_shownMessages;
+bool g_bTaskbarAvailable = true;
+
+} // namespace
+
+void QueueMessageBoxAnswer(int answer) {
+    g_messageBoxAnswers.push_back(answer);
+}
+
+void ClearMessageBoxes() {
+    g_messageBoxAnswers.clear();
+    g_shownMessages.clear();
+}
+
+std::vector<ShownMessage>& ShownMessages() {
+    return g_shownMessages;
+}
+
+void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
+    g_pickerAnswers.push_back(std::move(windowsPath));
+}
+
+void SetTaskbarAvailable(bool available) {
+    g_bTaskbarAvailable = available;
+}
+
+std::optional<int> TakeMessageBoxAnswer() {
+    if (g_messageBoxAnswers.empty()) {
+        return std::nullopt;
+    }
+    int answer = g_messageBoxAnswers.front();
+    g_messageBoxAnswers.pop_front();
+    return answer;
+}
+
+std::optional<std::optional<std::wstring>> TakePickerAnswer() {
+    if (g_pickerAnswers.empty()) {
+        return std::nullopt;
+    }
+    std::optional<std::wstring> answer = std::move(g_pickerAnswers.front());
+    g_pickerAnswers.pop_front();
+    return answer;
+}
+
+bool IsTaskbarAvailable() {
+    return g_bTaskbarAvailable;
+}
+
+} // namespace afx::hooks

@@ -1,0 +1,31 @@
+#pragma once
+
+// The user-interface calls of the Windows API that the program makes: message boxes, cursors,
+// icons, the message queue and the common controls.
+
+#include "platform/afx/AfxTypes.h"
+
+#include <string>
+
+namespace afx {
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+int AfxMessageBox(const std::wstring& text, UINT type = MB_OK);
+
+// Cursors: IDC_WAIT shows the wait cursor over the whole program until IDC_ARROW.
+inline const wchar_t* const IDC_ARROW = L"IDC_ARROW";
+inline const wchar_t* const IDC_WAIT = L"IDC_WAIT";
+HCURSOR LoadCursorW(void* instance, const wchar_t* name);
+HCURSOR SetCursor(HCURSOR cursor);
+
+HICON LoadIconW(UINT id);
+int GetSystemMetrics(int index);
+
+// Handles every pending event of the thread; always reports an empty queue afterwards.
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+inline constexpr UINT PM_REMOVE = 0x0001;
+
+} // namespace afx

@@ -1,0 +1,39 @@
+#pragma once
+
+// The application object and the start of the program.
+
+#include "platform/afx/AfxTypes.h"
+
+#include <string>
+
+namespace afx {
+
+class CWinApp {
+public:
+    explicit CWinApp(const wchar_t* appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // Returning false ends the program without entering the message loop.
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+
+    DWORD m_dwRestartManagerSupportFlags = 0;
+    // What the desktop knows the program by: its name is the class of its windows, the
+    // desktop entry's id is a Wayland window's app id, and the icon is every window's icon.
+    // Unset, Qt's defaults stand (the program file's name, no entry, no icon).
+    const wchar_t* m_pszAppName;
+    const char* m_pszDesktopId = nullptr;
+    UINT m_nWindowIconId = 0;
+};
+
+CWinApp* AfxGetApp();
+// The program's entry: runs InitInstance of the application object on a Qt application.
+int AfxWinMain(int argc, char** argv, CWinApp& app);
+// Control containment of the framework; nothing is needed for it on this host.
+void AfxEnableControlContainer();
+// The program file's name without its extension, the caption of message boxes.
+std::wstring AfxGetAppName();
+
+} // namespace afx
