@@ -6,7 +6,8 @@
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
                                                std::wstring maxCount) const {
     std::vector<std::wstring> result;
-    WalkFiles(directory, mask, ReadMaxCount(maxCount),
+    win::FolderHandleScope folders; // every folder is opened from its parent and read once
+    WalkFiles(folders, directory, mask, ReadMaxCount(maxCount),
               [&result](const win::CFileFind& find) { result.push_back(find.GetFilePath()); });
     return result;
 }

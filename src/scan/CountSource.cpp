@@ -23,7 +23,8 @@ void ZipJob::CountSource(int index) {
     std::uint64_t bytes = 0;
     std::uint32_t count = 0;
     std::wstring path;
-    WalkFiles(directory, source.m_strMask, ReadMaxCount(source.m_strMaxCount),
+    FolderHandleScope folders; // the walk's folders, and the size asked through each file's
+    WalkFiles(folders, directory, source.m_strMask, ReadMaxCount(source.m_strMaxCount),
               [&](const CFileFind& find) {
                   ++count;
                   path.assign(find.GetRoot()).append(find.FileName());

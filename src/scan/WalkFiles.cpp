@@ -91,8 +91,8 @@ private:
 
 } // namespace
 
-void WalkFiles(const std::wstring& directory, const std::wstring& mask, int limit,
+void WalkFiles(const FolderHandleScope& /*folders*/, const std::wstring& directory,
+               const std::wstring& mask, int limit,
                const std::function<void(const CFileFind&)>& take) {
-    FolderHandleScope folders; // one walk: every folder is opened from its parent, read once
     Walk(mask, limit, take).Folder(directory);
 }

@@ -81,6 +81,11 @@ DWORD GetLastError();
 // last is asked about through that folder's handle. Outside a walk nothing is kept, so no later
 // listing or question is answered from a folder that was replaced meanwhile. Scopes do not
 // nest: an inner one changes nothing.
+//
+// The scope is ambient, not an argument, because the calls it speeds up are the Windows API's,
+// which take no context; a native build replaces this layer and its calls keep their shape.
+// Its extent is kept visible where it matters: each walk's caller holds one for one source
+// (CollectFiles, CountSource, the packing of a source), and WalkFiles asks for it by reference.
 class FolderHandleScope {
 public:
     FolderHandleScope();
