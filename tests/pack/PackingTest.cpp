@@ -1,5 +1,6 @@
 #include "ArchiveCheck.h"
 #include "InjectedFaults.h"
+#include "MainDialogFixture.h"
 #include "Permissions.h"
 #include "Resource.h"
 #include "ScopedFuseMirror.h"
@@ -47,46 +48,13 @@ constexpr int kLog = test::kLogRow;
 constexpr int kFirstCustom = test::kFirstCustomRow;
 
 // An installation with a few files, the main dialog on it, and Start pressed as a user does.
-class PackingTest : public ::testing::Test {
+class PackingTest : public test::MainDialogFixture {
 protected:
     void SetUp() override {
+        MainDialogFixture::SetUp();
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
         test::TestPrefix::MakeDir(m_d / "out");
-        hooks::ClearMessageBoxes();
-    }
-
-    void Open(const std::function<void(ZipJob&)>& customise = {}) {
-        m_job = std::make_unique<ZipJob>();
-        if (customise) {
-            customise(*m_job);
-        }
-        m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
-        ASSERT_TRUE(m_dialog->Create());
-        m_dialog->GetDlgItem(IDC_TARGET_FILE)->SetWindowTextW(m_strTarget);
-    }
-
-    // Presses Start; the message boxes take the queued answers.
-    std::vector<std::wstring> Start(std::vector<int> answers = {IDOK}) {
-        for (int answer : answers) {
-            hooks::QueueMessageBoxAnswer(answer);
-        }
-        QWidget* start = m_dialog->GetDlgItem(IDC_START)->GetWidget();
-        QTest::mouseClick(start, Qt::LeftButton);
-        std::vector<std::wstring> texts;
-        for (const auto& shown : hooks::ShownMessages()) {
-            texts.push_back(shown.text);
-        }
-        hooks::ClearMessageBoxes(); // answers that no box asked for
-        return texts;
-    }
-
-    void SelectOnly(std::initializer_list<int> rows) {
-        for (ZipSource& source : m_job->m_sources) {
-            source.m_bSelected = false;
-        }
-        for (int row : rows) {
-            m_job->m_sources[static_cast<std::size_t>(row)].m_bSelected = true;
-        }
+        m_strTarget = L"D:\\out\\TarvokZIP.zip";
     }
 
     fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
@@ -99,13 +67,6 @@ protected:
         }
         return lines;
     }
-
-    test::TestPrefix m_prefix;
-    fs::path m_c = m_prefix.Root() / "drive_c";
-    fs::path m_d = m_prefix.Root() / "drive_d";
-    std::wstring m_strTarget = L"D:\\out\\TarvokZIP.zip";
-    std::unique_ptr<ZipJob> m_job;
-    std::unique_ptr<CTarvokZIPDlg> m_dialog;
 };
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "MainDialogFixture.h"
 #include "Resource.h"
 #include "TestPrefix.h"
 #include "WindowInput.h"
@@ -26,44 +27,22 @@ constexpr int kIniTarvok = test::kIniTarvokRow;
 constexpr int kFirstCustom = test::kFirstCustomRow;
 
 // An installation: C: with the suite's ini files, D: with its data.
-class MainDialogTest : public ::testing::Test {
+class MainDialogTest : public test::MainDialogFixture {
 protected:
     void SetUp() override {
+        MainDialogFixture::SetUp();
         m_prefix.InstallSuite({"Tarvok.ini", "b.ini", "c.txt"},
                               {"Config/a.ini", "Config/sub/b.cfg", "Quibra3/", "Database/big.db"});
         fs::resize_file(m_d / "Daten" / "Database" / "big.db", 60ull << 20);
     }
 
-    CTarvokZIPDlg& Open() {
-        m_job = std::make_unique<ZipJob>();
-        Customise(*m_job);
-        m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
-        EXPECT_TRUE(m_dialog->Create());
-        QApplication::setActiveWindow(m_dialog->GetWidget());
-        return *m_dialog;
-    }
-    virtual void Customise(ZipJob&) {}
-
-    CWnd* Item(UINT id) const { return m_dialog->GetDlgItem(id); }
-    std::wstring Text(UINT id) const { return Item(id)->GetWindowTextW(); }
-    bool Enabled(UINT id) const { return Item(id)->IsWindowEnabled() != 0; }
-    bool Browsable(UINT id) const {
-        return dynamic_cast<CMFCEditBrowseCtrl*>(Item(id))->HasBrowseButton() != 0;
-    }
     int Top(UINT id) const {
         CRect rect;
         Item(id)->GetWindowRect(&rect);
         m_dialog->ScreenToClient(&rect);
         return rect.top;
     }
-    ZipSource& Source(int i) { return m_job->m_sources[static_cast<std::size_t>(i)]; }
     std::wstring Tip(UINT id) const { return m_dialog->GetToolTips().GetText(Item(id)); }
-
-    test::TestPrefix m_prefix;
-    fs::path m_c = m_prefix.Root() / "drive_c";
-    fs::path m_d = m_prefix.Root() / "drive_d";
-    std::unique_ptr<ZipJob> m_job;
-    std::unique_ptr<CTarvokZIPDlg> m_dialog;
 };
 
 } // namespace
