@@ -2,6 +2,7 @@
 outside. Run by tests/e2e/run, which provides the X display and the session bus.
 
 Usage: test_program.py PROGRAM [TEST ...]
+       test_program.py --list    (the scenarios, one per line, for CTest)
 """
 
 import os
@@ -729,7 +730,19 @@ class Wayland(ProgramTest):
             self.assertEqual(archive.namelist()[-1], "TarvokZIP.txt")
 
 
+def scenarios():
+    """The scenarios: every test class with tests to run, in the order of this file; the
+    classes they share (ProgramTest, RunEnd, the mixins) are none."""
+    loader = unittest.TestLoader()
+    return [name for name, value in globals().items()
+            if isinstance(value, type) and issubclass(value, ProgramTest)
+            and value is not ProgramTest and loader.getTestCaseNames(value)]
+
+
 if __name__ == "__main__":
+    if sys.argv[1:] == ["--list"]:
+        print("\n".join(scenarios()))
+        sys.exit(0)
     BINARY = os.path.abspath(sys.argv[1])
     start_accessibility_bus()
     unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])
