@@ -397,6 +397,36 @@ TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
 }
 
+TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
+    // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
+    // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
+    // together. The files are sparse: the disk holds none of their zeros.
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    const std::pair<std::string, std::uint64_t> files[] = {
+        {"below.bin", (2ull << 30) - 1},
+        {"at.bin", 2ull << 30},
+        {"above.bin", (2ull << 30) + 1},
+    };
+    for (const auto& [name, size] : files) {
+        fs::path file = test::TestPrefix::WriteFile(m_d / name);
+        fs::resize_file(file, size);
+        std::wstring wide(name.begin(), name.end());
+        std::uint64_t bytes = 0;
+        EXPECT_EQ(writer.AddFile(L"D\\" + wide, L"D:\\" + wide, nullptr, &bytes), Result::Added)
+            << name;
+        EXPECT_EQ(bytes, size) << name;
+    }
+    ASSERT_TRUE(writer.Close());
+    // Both readers inflate every entry and check its size and CRC; comparing the bytes with
+    // the host files as well would read 6 GiB more for nothing a CRC misses here.
+    test::ArchiveCheck check = test::CheckArchive(Archive());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_EQ(check.entries,
+              (std::vector<std::string>{"D/", "D/below.bin", "D/at.bin", "D/above.bin"}));
+}
+
 TEST_F(ArchiveWriterTest, FilesThatCouldDeflateToFourGigabytesNeedZip64) {
     // Without ZIP64 a file is refused before anything is read when deflate could make 4 GiB of
     // it; the packing tests store one with ZIP64 through the whole run.
