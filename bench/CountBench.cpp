@@ -2,6 +2,8 @@
 // folders and 1,000,000 files in 50,000 folders, 20 files to a folder.
 //
 //   count_bench [--rounds N] [--files N]   one tree of N files instead of both
+//   count_bench --against DIR ...          also the count of another build's count_bench in DIR
+//                                          (the commit before a change), in turn with this one
 //   count_bench --profile N [--files N] [--keep DIR]
 //                                          N counts in this process only, for a profiler; with
 //                                          --keep the tree is kept in DIR for the next profile
@@ -74,26 +76,30 @@ int main(int argc, char** argv) {
         }
         CountDriveD(true);
         std::string self = bench::SelfPath();
-        bench::Compare(
-            "count: " + std::to_string(files) + " files",
-            {
-                {"CountSource",
-                 [&] {
-                     return bench::RunCommand({self, "--child"}, {}, true);
-                 }},
-                {"find -printf %s",
-                 [&] {
-                     return bench::RunCommand(
-                         {"/bin/sh", "-c", "exec find \"$0\" -type f -printf '%s\\n' > /dev/null",
-                          tree.string()});
-                 }},
-                {"du -sb",
-                 [&] {
-                     return bench::RunCommand(
-                         {"/bin/sh", "-c", "exec du -sb \"$0\" > /dev/null", tree.string()});
-                 }},
-            },
-            rounds);
+        std::vector<bench::Contender> contenders = {
+            {"CountSource",
+             [&] {
+                 return bench::RunCommand({self, "--child"}, {}, true);
+             }},
+            {"find -printf %s",
+             [&] {
+                 return bench::RunCommand({"/bin/sh", "-c",
+                                           "exec find \"$0\" -type f -printf '%s\\n' > /dev/null",
+                                           tree.string()});
+             }},
+            {"du -sb",
+             [&] {
+                 return bench::RunCommand(
+                     {"/bin/sh", "-c", "exec du -sb \"$0\" > /dev/null", tree.string()});
+             }},
+        };
+        if (std::string against = bench::TextOption(argc, argv, "against", ""); !against.empty()) {
+            std::string other = (fs::path(against) / "count_bench").string();
+            contenders.push_back({"CountSource (against)", [other] {
+                                      return bench::RunCommand({other, "--child"}, {}, true);
+                                  }});
+        }
+        bench::Compare("count: " + std::to_string(files) + " files", contenders, rounds);
     }
     return 0;
 }

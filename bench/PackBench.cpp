@@ -9,6 +9,9 @@
 //   mixed      about 300 MB in 20,000 files, half text, half data that does not compress
 //
 //   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
+//   pack_bench --against DIR ...               also the packing run and the writer of another
+//                                              build's pack_bench in DIR (the commit before a
+//                                              change), in turn with this build's
 //   pack_bench --profile run|writer|writer+report --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
@@ -320,7 +323,8 @@ void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport) 
     }
 }
 
-void Measure(const Tree& tree, int rounds, const std::string& profile, const std::string& keep) {
+void Measure(const Tree& tree, int rounds, const std::string& profile, const std::string& keep,
+             const std::string& against) {
     bench::ScratchDir scratch("tarvok-pack-bench");
     fs::path data = keep.empty() ? scratch.Path() / "data" : fs::path(keep);
     if (!fs::exists(data)) {
@@ -346,42 +350,55 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     char total[32];
     std::snprintf(total, sizeof total, "%.17g", job.m_sources.back().m_dSizeKB);
     std::string count = std::to_string(job.m_sources.back().m_nFileCount);
-    bench::Compare(
-        "pack " + tree.name + ": " + count + " files, " +
-            std::to_string(job.m_sources.back().m_dSizeKB / 1024) + " MB",
-        {
-            {"packing run",
-             [&] {
-                 return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
-                                           "--size-kb", total, "--count", count},
-                                          {}, true);
-             }},
-            {"writer alone",
-             [&] {
-                 return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
-                                           "--size-kb", total, "--count", count},
-                                          {}, true);
-             }},
-            {"writer + report",
-             [&] {
-                 return bench::RunCommand({self, "--child", "writer+report", "--target",
-                                           withReport.string(), "--size-kb", total, "--count",
-                                           count},
-                                          {}, true);
-             }},
-            {"zip -9 -r -q",
-             [&] {
-                 fs::remove(zip);
-                 return bench::RunCommand({"zip", "-9", "-r", "-q", zip.string(), "."}, data);
-             }},
-            {"bsdtar level 9",
-             [&] {
-                 return bench::RunCommand({"bsdtar", "--format", "zip", "--options",
-                                           "zip:compression-level=9", "-cf", tar.string(), "."},
-                                          data);
-             }},
-        },
-        rounds);
+    std::vector<bench::Contender> contenders = {
+        {"packing run",
+         [&] {
+             return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
+                                       "--size-kb", total, "--count", count},
+                                      {}, true);
+         }},
+        {"writer alone",
+         [&] {
+             return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
+                                       "--size-kb", total, "--count", count},
+                                      {}, true);
+         }},
+        {"writer + report",
+         [&] {
+             return bench::RunCommand({self, "--child", "writer+report", "--target",
+                                       withReport.string(), "--size-kb", total, "--count", count},
+                                      {}, true);
+         }},
+        {"zip -9 -r -q",
+         [&] {
+             fs::remove(zip);
+             return bench::RunCommand({"zip", "-9", "-r", "-q", zip.string(), "."}, data);
+         }},
+        {"bsdtar level 9",
+         [&] {
+             return bench::RunCommand({"bsdtar", "--format", "zip", "--options",
+                                       "zip:compression-level=9", "-cf", tar.string(), "."},
+                                      data);
+         }},
+    };
+    if (!against.empty()) {
+        // The same children of the other build, on the same tree and prefix.
+        const std::string other = (fs::path(against) / "pack_bench").string();
+        for (const char* child : {"run", "writer"}) {
+            fs::path target = scratch.Path() / (std::string("against-") + child + ".zip");
+            contenders.push_back(
+                {std::string(child == std::string("run") ? "packing run" : "writer alone") +
+                     " (against)",
+                 [other, child, target, &total, &count] {
+                     return bench::RunCommand({other, "--child", child, "--target", target.string(),
+                                               "--size-kb", total, "--count", count},
+                                              {}, true);
+                 }});
+        }
+    }
+    bench::Compare("pack " + tree.name + ": " + count + " files, " +
+                       std::to_string(job.m_sources.back().m_dSizeKB / 1024) + " MB",
+                   contenders, rounds);
     auto size = [](const fs::path& p) {
         return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
     };
@@ -403,7 +420,8 @@ int main(int argc, char** argv) {
     std::string names = bench::TextOption(argc, argv, "trees", "");
     for (const Tree& tree : kTrees) {
         if (names.empty() || ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
-            Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""));
+            Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""),
+                    bench::TextOption(argc, argv, "against", ""));
             if (!profile.empty()) {
                 break;
             }
