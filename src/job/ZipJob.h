@@ -21,9 +21,9 @@ struct ZipJob {
     std::wstring ExpandPlaceholders(std::wstring pattern) const;
 
     // The absolute paths of the files below a directory that match the mask, at most
-    // maxCount of each file type per directory.
-    std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
-                                           std::wstring maxCount) const;
+    // maxCount of each file type per directory. Reads nothing of a job: it needs none.
+    static std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
+                                                  std::wstring maxCount);
 
     // Counts source `index`: its number of files and their size in kB.
     void CountSource(int index);

@@ -40,54 +40,54 @@ public:
     CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
                    std::function<std::uint64_t()> written, const std::function<void()>* reading,
                    ArchiveFaults* faults)
-        : m_file(file), m_expected(expectedSize), m_zip64(zip64), m_written(std::move(written)),
-          m_reading(reading) {
+        : m_hFile(file), m_nExpected(expectedSize), m_bZip64(zip64),
+          m_fnWritten(std::move(written)), m_pReading(reading) {
         if (faults != nullptr) {
-            m_failAfter = faults->ReadableBytes();
-            m_entryLimit = faults->EntryLimit();
+            m_nFailAfter = faults->ReadableBytes();
+            m_nEntryLimit = faults->EntryLimit();
         }
     }
-    ~CheckedFileBuf() override { win::CloseHandle(m_file); }
+    ~CheckedFileBuf() override { win::CloseHandle(m_hFile); }
     CheckedFileBuf(const CheckedFileBuf&) = delete;
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
 
     bool Failed() const { return m_bFailed; }
-    std::uint64_t BytesRead() const { return m_read; }
+    std::uint64_t BytesRead() const { return m_nRead; }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) {
             return traits_type::to_int_type(*gptr());
         }
-        if (m_entryLimit && m_written() >= *m_entryLimit) {
+        if (m_nEntryLimit && m_fnWritten() >= *m_nEntryLimit) {
             Fail(); // the entry would need ZIP64
         }
-        if (m_reading != nullptr && *m_reading) {
-            (*m_reading)();
+        if (m_pReading != nullptr && *m_pReading) {
+            (*m_pReading)();
         }
-        std::size_t want = sizeof m_buffer;
-        if (m_failAfter && m_read >= *m_failAfter) {
+        std::size_t want = sizeof m_aBuffer;
+        if (m_nFailAfter && m_nRead >= *m_nFailAfter) {
             Fail();
         }
-        if (m_failAfter) {
-            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *m_failAfter - m_read));
+        if (m_nFailAfter) {
+            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *m_nFailAfter - m_nRead));
         }
         win::DWORD n = 0;
-        if (!win::ReadFile(m_file, m_buffer, static_cast<win::DWORD>(want), &n, nullptr)) {
+        if (!win::ReadFile(m_hFile, m_aBuffer, static_cast<win::DWORD>(want), &n, nullptr)) {
             Fail();
         }
         if (n == 0) {
-            if (m_read < m_expected) {
+            if (m_nRead < m_nExpected) {
                 Fail(); // the file shrank while it was read
             }
             return traits_type::eof();
         }
-        m_read += static_cast<std::uint64_t>(n);
-        if (!m_zip64 && !FitsWithoutZip64(m_read)) {
+        m_nRead += static_cast<std::uint64_t>(n);
+        if (!m_bZip64 && !FitsWithoutZip64(m_nRead)) {
             Fail(); // it grew past what an archive without ZIP64 can hold
         }
-        setg(m_buffer, m_buffer, m_buffer + n);
-        return traits_type::to_int_type(m_buffer[0]);
+        setg(m_aBuffer, m_aBuffer, m_aBuffer + n);
+        return traits_type::to_int_type(m_aBuffer[0]);
     }
 
 private:
@@ -96,16 +96,16 @@ private:
         throw std::ios_base::failure("the file could not be read whole");
     }
 
-    win::HANDLE m_file;
-    std::uint64_t m_expected;
-    bool m_zip64;
-    std::function<std::uint64_t()> m_written;
-    const std::function<void()>* m_reading;
-    std::optional<std::uint64_t> m_failAfter;
-    std::optional<std::uint64_t> m_entryLimit;
-    std::uint64_t m_read = 0;
+    win::HANDLE m_hFile;
+    std::uint64_t m_nExpected;
+    bool m_bZip64;
+    std::function<std::uint64_t()> m_fnWritten;
+    const std::function<void()>* m_pReading;
+    std::optional<std::uint64_t> m_nFailAfter;
+    std::optional<std::uint64_t> m_nEntryLimit;
+    std::uint64_t m_nRead = 0;
     bool m_bFailed = false;
-    char m_buffer[1 << 16];
+    char m_aBuffer[1 << 16];
 };
 
 Poco::DateTime EntryDateTime(const win::FILETIME& modified) {

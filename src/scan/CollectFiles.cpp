@@ -4,7 +4,7 @@
 #include "scan/WalkFiles.h"
 
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
-                                               std::wstring maxCount) const {
+                                               std::wstring maxCount) {
     std::vector<std::wstring> result;
     win::FolderHandleScope folders; // every folder is opened from its parent and read once
     WalkFiles(folders, directory, mask, ReadMaxCount(maxCount),

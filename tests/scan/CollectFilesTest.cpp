@@ -25,7 +25,7 @@ protected:
     std::vector<std::wstring> Collect(const std::wstring& directory, const std::wstring& mask,
                                       const std::wstring& limit) {
         std::vector<std::wstring> relative;
-        for (const std::wstring& path : m_job.CollectFiles(directory, mask, limit)) {
+        for (const std::wstring& path : ZipJob::CollectFiles(directory, mask, limit)) {
             EXPECT_EQ(path.rfind(L"D:\\T\\", 0), 0u) << win::WideToUtf8(path);
             relative.push_back(path.substr(5));
         }
@@ -34,7 +34,6 @@ protected:
 
     test::TestPrefix m_prefix;
     fs::path m_d;
-    ZipJob m_job;
 };
 
 } // namespace
@@ -120,11 +119,11 @@ TEST_F(CollectFilesTest, MasksLimitsAndTypeKeys) {
 TEST_F(CollectFilesTest, DirectoryTextsLeadToTheSameFiles) {
     test::TestPrefix::MakeTree(m_d / "T", {"a.ini", "Sub/b.ini"});
     for (const wchar_t* directory : {L"D:\\T", L"D:\\T\\", L"D:\\T\\\\", L"d:\\t\\", L"D:/T/./"}) {
-        std::vector<std::wstring> files = m_job.CollectFiles(directory, L"*.INI", L"");
+        std::vector<std::wstring> files = ZipJob::CollectFiles(directory, L"*.INI", L"");
         ASSERT_EQ(files.size(), 2u) << win::WideToUtf8(directory);
         EXPECT_TRUE(win::EqualsNoCase(files[1], L"D:\\T\\Sub\\b.ini"));
     }
-    EXPECT_EQ(m_job.CollectFiles(L"D:\\missing", L"*.*", L"").size(), 0u);
+    EXPECT_EQ(ZipJob::CollectFiles(L"D:\\missing", L"*.*", L"").size(), 0u);
 }
 
 TEST_F(CollectFilesTest, WalksEndAtLinksBackAndAtThePathLimit) {
@@ -169,13 +168,13 @@ TEST_F(CollectFilesTest, AWalkEntersEachFolderOnceAndNoKernelFileSystem) {
         relative += L"a\\";
     }
     std::vector<std::wstring> files;
-    for (const std::wstring& path : m_job.CollectFiles(L"D:\\T\\level0", L"*.*", L"")) {
+    for (const std::wstring& path : ZipJob::CollectFiles(L"D:\\T\\level0", L"*.*", L"")) {
         files.push_back(path.substr(std::wstring(L"D:\\T\\level0\\").size()));
     }
     EXPECT_EQ(files, expected);
 
     // The kernel's own file systems, reached through Z:, which maps the host's root.
     for (const wchar_t* folder : {L"Z:\\proc\\self", L"Z:\\sys\\kernel"}) {
-        EXPECT_EQ(m_job.CollectFiles(folder, L"*.*", L"").size(), 0u) << win::WideToUtf8(folder);
+        EXPECT_EQ(ZipJob::CollectFiles(folder, L"*.*", L"").size(), 0u) << win::WideToUtf8(folder);
     }
 }

@@ -129,7 +129,7 @@ public:
 
 private:
     CWnd* ControlOf(QObject* object) const {
-        CWnd* wnd = WindowOf(object);
+        CWnd* wnd = CWnd::FromObject(object);
         return wnd != nullptr && wnd != m_pOwner && wnd->GetWidget() == object ? wnd : nullptr;
     }
 
@@ -217,7 +217,7 @@ private:
             target = focus;
         }
         *widget = target;
-        CWnd* wnd = WindowOf(target);
+        CWnd* wnd = CWnd::FromObject(target);
         return wnd != nullptr ? wnd->GetSafeHwnd() : m_pOwner->GetSafeHwnd();
     }
 
@@ -307,10 +307,10 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
     window->setWindowFlags(flags);
 
-    m_font.m_pFont = std::make_unique<QFont>(kDialogFontFamily);
-    m_font.m_pFont->setPointSize(dialogTemplate->pointSize);
-    window->setFont(*m_font.m_pFont);
-    QFontMetrics metrics(*m_font.m_pFont);
+    m_fntDialog.m_pFont = std::make_unique<QFont>(kDialogFontFamily);
+    m_fntDialog.m_pFont->setPointSize(dialogTemplate->pointSize);
+    window->setFont(*m_fntDialog.m_pFont);
+    QFontMetrics metrics(*m_fntDialog.m_pFont);
     int average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     m_nBaseX = (average / 26 + 1) / 2;
     m_nBaseY = metrics.height();
@@ -337,7 +337,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     for (const DialogItem& item : dialogTemplate->items) {
         if (std::unique_ptr<CWnd> control = CreateControl(item);
             control != nullptr && control->GetWidget() != nullptr) {
-            m_templateControls.push_back(std::move(control));
+            m_lstTemplateControls.push_back(std::move(control));
         }
     }
 
@@ -434,22 +434,22 @@ void CDialogEx::LayoutFrame() {
 }
 
 void CDialogEx::RegisterControl(CWnd* control) {
-    m_controls[control->GetDlgCtrlID()] = control;
+    m_mapControls[control->GetDlgCtrlID()] = control;
     if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pControlWatch != nullptr) {
         widget->installEventFilter(m_pControlWatch);
     }
 }
 
 void CDialogEx::UnregisterControl(CWnd* control) {
-    if (auto it = m_controls.find(control->GetDlgCtrlID());
-        it != m_controls.end() && it->second == control) {
-        m_controls.erase(it);
+    if (auto it = m_mapControls.find(control->GetDlgCtrlID());
+        it != m_mapControls.end() && it->second == control) {
+        m_mapControls.erase(it);
     }
 }
 
 CWnd* CDialogEx::GetDlgItem(UINT id) const {
-    auto it = m_controls.find(id);
-    return it != m_controls.end() && it->second->GetWidget() != nullptr ? it->second : nullptr;
+    auto it = m_mapControls.find(id);
+    return it != m_mapControls.end() && it->second->GetWidget() != nullptr ? it->second : nullptr;
 }
 
 void CDialogEx::SetWindowTextW(const std::wstring& text) {
@@ -493,7 +493,7 @@ void CDialogEx::MoveWindow(const CRect& rect, BOOL repaint) {
 
 BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
     if ((flags & RDW_UPDATENOW) != 0) {
-        for (const auto& [id, control] : m_controls) {
+        for (const auto& [id, control] : m_mapControls) {
             control->ReleaseHeldPaint();
         }
     }
@@ -501,7 +501,7 @@ BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
 }
 
 CFont* CDialogEx::GetFont() const {
-    return const_cast<CFont*>(&m_font);
+    return const_cast<CFont*>(&m_fntDialog);
 }
 
 QWidget* CDialogEx::ClientWidget() const {
@@ -560,8 +560,8 @@ BOOL CDialogEx::DestroyWindow() {
     if (m_pInputWatch != nullptr) {
         qApp->removeEventFilter(m_pInputWatch);
     }
-    m_templateControls.clear();
-    m_controls.clear();
+    m_lstTemplateControls.clear();
+    m_mapControls.clear();
     QDialog* window = m_pWindow;
     m_pWindow = nullptr;
     m_pClient = nullptr;
@@ -570,7 +570,7 @@ BOOL CDialogEx::DestroyWindow() {
     m_pInputWatch = nullptr;
     window->hide();
     delete window; // the hub and every created control widget go with it
-    m_font.m_pFont.reset();
+    m_fntDialog.m_pFont.reset();
     return 1;
 }
 

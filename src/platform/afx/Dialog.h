@@ -103,7 +103,7 @@ private:
     QWidget* GetControlParent() override { return m_pClient; }
     void RegisterControl(CWnd* control) override;
     void UnregisterControl(CWnd* control) override;
-    CFont* GetDialogFont() override { return &m_font; }
+    CFont* GetDialogFont() override { return &m_fntDialog; }
 
     // Creates the control of a template item.
     std::unique_ptr<CWnd> CreateControl(const DialogItem& item);
@@ -119,9 +119,9 @@ private:
     QDialog* m_pWindow = nullptr;
     QWidget* m_pClient = nullptr;
     QScrollBar* m_pScrollBar = nullptr;
-    CFont m_font;
-    std::vector<std::unique_ptr<CWnd>> m_templateControls;
-    std::map<UINT, CWnd*> m_controls;
+    CFont m_fntDialog;
+    std::vector<std::unique_ptr<CWnd>> m_lstTemplateControls;
+    std::map<UINT, CWnd*> m_mapControls;
     int m_nBaseX = 6;
     int m_nBaseY = 13;
     int m_nScrollPos = 0;

@@ -60,20 +60,20 @@ QIcon BrowseIcon() {
 
 void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
                                                 const std::wstring& filter) {
-    m_mode = Mode::File;
+    m_nMode = Mode::File;
     m_strDefaultExtension = defaultExtension;
     m_strFilter = filter;
     UpdateButton();
 }
 
 void CMFCEditBrowseCtrl::EnableFolderBrowseButton(const std::wstring& /*title*/, UINT /*flags*/) {
-    m_mode = Mode::Folder;
+    m_nMode = Mode::Folder;
     UpdateButton();
 }
 
 void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
     if (!enable) {
-        m_mode = Mode::None;
+        m_nMode = Mode::None;
     }
     UpdateButton();
 }
@@ -88,7 +88,7 @@ void CMFCEditBrowseCtrl::UpdateButton() {
         return;
     }
     QAction* action = m_pAction;
-    if (m_mode == Mode::None) {
+    if (m_nMode == Mode::None) {
         delete action;
         m_pAction = nullptr;
         delete m_pKeys;
@@ -116,7 +116,7 @@ void CMFCEditBrowseCtrl::SetBrowseButtonName(const std::wstring& name) {
 
 void CMFCEditBrowseCtrl::OnBrowse() {
     QWidget* widget = GetWidget();
-    if (widget == nullptr || m_mode == Mode::None) {
+    if (widget == nullptr || m_nMode == Mode::None) {
         return;
     }
     std::wstring current = GetWindowTextW();
@@ -127,7 +127,7 @@ void CMFCEditBrowseCtrl::OnBrowse() {
         std::optional<std::string> start = win::ToHostPath(current);
         QString startPath = start ? QString::fromStdString(*start) : QString();
         QString picked;
-        if (m_mode == Mode::Folder) {
+        if (m_nMode == Mode::Folder) {
             picked = QFileDialog::getExistingDirectory(widget, QString(), startPath);
         } else {
             // "zip files|*.zip||" becomes "zip files (*.zip)"

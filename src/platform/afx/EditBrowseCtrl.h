@@ -28,7 +28,7 @@ public:
 
 private:
     void UpdateButton();
-    enum class Mode { None, File, Folder } m_mode = Mode::None;
+    enum class Mode { None, File, Folder } m_nMode = Mode::None;
     std::wstring m_strFilter;
     std::wstring m_strDefaultExtension;
     std::wstring m_strBrowseName;

@@ -31,8 +31,4 @@ inline QColor ToQColor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-class CWnd;
-// The window object of a widget, or of its nearest ancestor that has one.
-CWnd* WindowOf(const QObject* object);
-
 } // namespace afx

@@ -15,14 +15,14 @@ BOOL CToolTipCtrl::AddTool(CWnd* control, const std::wstring& text) {
     if (control == nullptr) {
         return 0;
     }
-    m_texts[control] = text;
+    m_mapTexts[control] = text;
     Apply(control);
     return 1;
 }
 
 void CToolTipCtrl::Activate(BOOL activate) {
     m_bActive = activate != 0;
-    for (const auto& entry : m_texts) {
+    for (const auto& entry : m_mapTexts) {
         Apply(entry.first);
     }
 }
@@ -32,8 +32,8 @@ void CToolTipCtrl::RelayEvent(MSG* /*msg*/) {
 }
 
 std::wstring CToolTipCtrl::GetText(CWnd* control) const {
-    auto it = m_texts.find(control);
-    return it != m_texts.end() ? it->second : std::wstring();
+    auto it = m_mapTexts.find(control);
+    return it != m_mapTexts.end() ? it->second : std::wstring();
 }
 
 void CToolTipCtrl::Apply(CWnd* control) const {

@@ -25,7 +25,7 @@ private:
 
     CWnd* m_pParent = nullptr;
     bool m_bActive = false;
-    std::map<CWnd*, std::wstring> m_texts;
+    std::map<CWnd*, std::wstring> m_mapTexts;
 };
 
 } // namespace afx

@@ -52,7 +52,7 @@ void WaitUntilExposed(QWidget* window) {
 
 } // namespace
 
-CWnd* WindowOf(const QObject* object) {
+CWnd* CWnd::FromObject(const QObject* object) {
     for (; object != nullptr; object = object->parent()) {
         QVariant value = object->property(kWndProperty);
         if (value.isValid()) {

@@ -28,6 +28,9 @@ public:
     // The Qt widget behind the window (null once it is gone); for the layer and for tests.
     QWidget* GetWidget() const;
     HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CWnd*>(this)); }
+    // The window object of a widget, or of its nearest ancestor that has one (as FromHandle
+    // finds the object of a window handle); for the layer.
+    static CWnd* FromObject(const QObject* object);
 
     UINT GetDlgCtrlID() const { return m_nID; }
     // A dialog's control by identifier; a window that holds no controls has none.

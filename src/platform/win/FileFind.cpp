@@ -338,7 +338,7 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
     FolderHandleScope::State* walk = t_walk;
     if (walk != nullptr && !walk->chain.empty() && walk->chain.back().root == m_strRoot &&
         walk->chain.back().listing) {
-        m_listing = walk->chain.back().listing; // listed again by the same walk: read once
+        m_pListing = walk->chain.back().listing; // listed again by the same walk: read once
     } else {
         std::string hostPath;
         int fd = OpenListedFolder(m_strRoot, hostPath);
@@ -349,29 +349,29 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
         // Outside a walk only what matches is kept; a walk keeps every entry for its next
         // listing of the folder.
         bool keepAll = walk != nullptr || m_bAll;
-        m_listing = ReadFolder(fd, hostPath, driveRoot, keepAll ? nullptr : &namePattern);
+        m_pListing = ReadFolder(fd, hostPath, driveRoot, keepAll ? nullptr : &namePattern);
         if (walk != nullptr) {
             if (!walk->chain.empty()) {
                 walk->chain.back().listing.reset();
             }
-            walk->chain.push_back({m_strRoot, std::move(hostPath), fd, m_listing});
+            walk->chain.push_back({m_strRoot, std::move(hostPath), fd, m_pListing});
         } else {
             close(fd);
             m_bAll = true; // only the matching entries were kept
         }
     }
     if (!m_bAll) {
-        for (std::size_t i = 0; i < m_listing->entries.size(); ++i) {
-            if (MatchesWildcard(namePattern, m_listing->Name(m_listing->entries[i]))) {
-                m_matches.push_back(static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < m_pListing->entries.size(); ++i) {
+            if (MatchesWildcard(namePattern, m_pListing->Name(m_pListing->entries[i]))) {
+                m_lstMatches.push_back(static_cast<std::uint32_t>(i));
             }
         }
     }
-    return (m_bAll ? m_listing->entries.size() : m_matches.size()) != 0;
+    return (m_bAll ? m_pListing->entries.size() : m_lstMatches.size()) != 0;
 }
 
 BOOL CFileFind::FindNextFile() {
-    std::size_t count = !m_listing ? 0 : m_bAll ? m_listing->entries.size() : m_matches.size();
+    std::size_t count = !m_pListing ? 0 : m_bAll ? m_pListing->entries.size() : m_lstMatches.size();
     if (m_nCurrent < count) {
         ++m_nCurrent;
     }
@@ -382,8 +382,8 @@ std::wstring_view CFileFind::FileName() const {
     if (m_nCurrent == 0) {
         return {};
     }
-    std::size_t index = m_bAll ? m_nCurrent - 1 : m_matches[m_nCurrent - 1];
-    return m_listing->Name(m_listing->entries[index]);
+    std::size_t index = m_bAll ? m_nCurrent - 1 : m_lstMatches[m_nCurrent - 1];
+    return m_pListing->Name(m_pListing->entries[index]);
 }
 
 BOOL CFileFind::IsDots() const {
@@ -395,8 +395,8 @@ BOOL CFileFind::MatchesMask(DWORD mask) const {
     if (m_nCurrent == 0) {
         return false;
     }
-    std::size_t index = m_bAll ? m_nCurrent - 1 : m_matches[m_nCurrent - 1];
-    return (m_listing->entries[index].attributes & mask) != 0;
+    std::size_t index = m_bAll ? m_nCurrent - 1 : m_lstMatches[m_nCurrent - 1];
+    return (m_pListing->entries[index].attributes & mask) != 0;
 }
 
 std::wstring CFileFind::GetFilePath() const {
@@ -412,8 +412,8 @@ std::wstring CFileFind::GetFilePath() const {
 
 void CFileFind::Close() {
     m_strRoot.clear();
-    m_listing.reset();
-    m_matches.clear();
+    m_pListing.reset();
+    m_lstMatches.clear();
     m_bAll = false;
     m_nCurrent = 0;
 }
@@ -468,19 +468,19 @@ bool CWalkedFolders::IsKernelFileSystem(std::uint64_t device, const std::string&
             std::string type;
             rest >> type;
             if (IsKernelFileSystemType(type)) {
-                m_kernelDevices.insert(static_cast<std::uint64_t>(makedev(major, minor)));
+                m_setKernelDevices.insert(static_cast<std::uint64_t>(makedev(major, minor)));
             }
         }
     }
-    return m_kernelDevices.contains(device) || (!m_bMountsKnown && HasKernelMagic(hostPath));
+    return m_setKernelDevices.contains(device) || (!m_bMountsKnown && HasKernelMagic(hostPath));
 }
 
 BOOL CWalkedFolders::Enter(const CFileFind& find) {
-    const FolderListing* listing = find.m_listing.get();
+    const FolderListing* listing = find.m_pListing.get();
     if (listing == nullptr || !listing->opened) {
         return true;
     }
-    if (!m_entered.insert({listing->device, listing->inode}).second) {
+    if (!m_setEntered.insert({listing->device, listing->inode}).second) {
         return false;
     }
     return !IsKernelFileSystem(listing->device, listing->hostPath);

@@ -52,7 +52,7 @@ public:
     BOOL FindNextFile();
 
     // Whether the listed folder could be opened; only then does a walk know which it is.
-    BOOL IsFolderOpened() const { return m_listing && m_listing->opened; }
+    BOOL IsFolderOpened() const { return m_pListing && m_pListing->opened; }
 
     BOOL IsDots() const;
     BOOL MatchesMask(DWORD mask) const;
@@ -68,9 +68,9 @@ private:
     friend class CWalkedFolders;
 
     std::wstring m_strRoot;
-    std::shared_ptr<const FolderListing> m_listing; // shared with a walk that lists it again
-    std::vector<std::uint32_t> m_matches;           // the entries that match the name pattern
-    bool m_bAll = false;        // every entry of the listing matches; m_matches is unused
+    std::shared_ptr<const FolderListing> m_pListing; // shared with a walk that lists it again
+    std::vector<std::uint32_t> m_lstMatches;         // the entries that match the name pattern
+    bool m_bAll = false;        // every entry of the listing matches; m_lstMatches is unused
     std::size_t m_nCurrent = 0; // one past the current entry; 0 before the first
 };
 
@@ -88,8 +88,8 @@ public:
 private:
     bool IsKernelFileSystem(std::uint64_t device, const std::string& hostPath);
 
-    std::set<std::pair<std::uint64_t, std::uint64_t>> m_entered; // device, inode
-    std::set<std::uint64_t> m_kernelDevices;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> m_setEntered; // device, inode
+    std::set<std::uint64_t> m_setKernelDevices;
     bool m_bMountsRead = false;
     bool m_bMountsKnown = false; // the mount table could be read
 };
