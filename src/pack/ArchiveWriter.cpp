@@ -34,12 +34,13 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 // copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
 // grows past what such an archive can hold, and to an entry whose written bytes (`written`)
 // reach the limit, which only an injected limit (ArchiveFaults) can make happen; an injected
-// read failure breaks off after the bytes it allows.
+// read failure breaks off after the bytes it allows. The reading handler is asked before each
+// piece and breaks the read off the same way when it asks to stop.
 class CheckedFileBuf : public std::streambuf {
 public:
     CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
-                   std::function<std::uint64_t()> written, const std::function<void()>* reading,
-                   ArchiveFaults* faults)
+                   std::function<std::uint64_t()> written,
+                   const ArchiveWriter::ReadingHandler* reading, ArchiveFaults* faults)
         : m_hFile(file), m_nExpected(expectedSize), m_bZip64(zip64),
           m_fnWritten(std::move(written)), m_pReading(reading) {
         if (faults != nullptr) {
@@ -52,6 +53,7 @@ public:
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
 
     bool Failed() const { return m_bFailed; }
+    bool Stopped() const { return m_bStopped; }
     std::uint64_t BytesRead() const { return m_nRead; }
 
 protected:
@@ -62,8 +64,9 @@ protected:
         if (m_nEntryLimit && m_fnWritten() >= *m_nEntryLimit) {
             Fail(); // the entry would need ZIP64
         }
-        if (m_pReading != nullptr && *m_pReading) {
-            (*m_pReading)();
+        if (m_pReading != nullptr && *m_pReading && !(*m_pReading)(m_nRead)) {
+            m_bStopped = true;
+            Fail();
         }
         std::size_t want = sizeof m_aBuffer;
         if (m_nFailAfter && m_nRead >= *m_nFailAfter) {
@@ -100,11 +103,12 @@ private:
     std::uint64_t m_nExpected;
     bool m_bZip64;
     std::function<std::uint64_t()> m_fnWritten;
-    const std::function<void()>* m_pReading;
+    const ArchiveWriter::ReadingHandler* m_pReading;
     std::optional<std::uint64_t> m_nFailAfter;
     std::optional<std::uint64_t> m_nEntryLimit;
     std::uint64_t m_nRead = 0;
     bool m_bFailed = false;
+    bool m_bStopped = false;
     char m_aBuffer[1 << 16];
 };
 
@@ -259,7 +263,7 @@ struct ArchiveWriter::State {
     std::unique_ptr<Poco::Zip::Compress> compress;
     FileId archive;
     std::vector<FileId> keptOut;
-    std::function<void()> reading;
+    ReadingHandler reading;
     ArchiveFaults* faults = ArchiveFaults::Installed();
     std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
@@ -272,7 +276,7 @@ ArchiveWriter::~ArchiveWriter() {
     Discard();
 }
 
-void ArchiveWriter::SetReadingHandler(std::function<void()> handler) {
+void ArchiveWriter::SetReadingHandler(ReadingHandler handler) {
     if (m_p) {
         m_p->reading = std::move(handler);
     }
@@ -405,7 +409,7 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
             if (!out.good()) {
                 throw;
             }
-            return Result::NotAdded;
+            return buffer.Stopped() ? Result::Stopped : Result::NotAdded;
         }
     } catch (const Poco::Zip::ZipException&) {
         // A name that Poco refuses, found before anything was written.

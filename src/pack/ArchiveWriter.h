@@ -18,7 +18,8 @@
 // ends every later call.
 class ArchiveWriter {
 public:
-    enum class Result { Added, NotAdded, ArchiveFailed };
+    // Stopped: the reading handler asked to stop; the file was left out.
+    enum class Result { Added, NotAdded, Stopped, ArchiveFailed };
 
     // Sizes of this value or more need the ZIP64 extension in an entry's local header.
     static constexpr std::uint64_t kZip64Size = 0xFFFFFFFFull;
@@ -72,9 +73,11 @@ public:
 
     bool HasFailed() const;
 
-    // Called again and again while a file is read for the archive (for each piece of it), so
-    // that the caller can keep its window painted during a large file.
-    void SetReadingHandler(std::function<void()> handler);
+    // Called before each piece of a file is read for the archive, with the bytes of the file
+    // read so far, so that the caller can keep its window answering during a large file. When
+    // it returns false the file is left out and AddFile returns Stopped.
+    using ReadingHandler = std::function<bool(std::uint64_t bytesRead)>;
+    void SetReadingHandler(ReadingHandler handler);
 
 private:
     Result Store(const std::wstring& entryName, win::HANDLE file, FileId* stored,

@@ -1,29 +1,32 @@
 #pragma once
 
 #include "job/ZipJob.h"
-#include "pack/ArchiveWriter.h"
-#include "pack/RunReport.h"
+#include "pack/PackingObserver.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ProgressCtrl.h"
 
-#include <optional>
+#include <chrono>
 #include <string>
-#include <unordered_map>
-#include <vector>
 
-// The progress dialog that carries out one packing run inside OnInitDialog: every selected
-// source in job order, the run report last, a Cancel button that takes effect before the next
-// file. Ends with IDOK, IDCANCEL, or kNotWritten when the archive could not be written.
-class CTarvokZIPWaitDlg : public afx::CDialogEx {
+// The progress dialog of one packing run (PackingRun), started in OnInitDialog: the file in
+// hand, the progress bar, and a Cancel button that takes effect at once, inside a file too.
+// While the run goes on, the dialog's own events are handled at most once per frame, and no
+// other window's timers or input act. Ends with IDOK, IDCANCEL, or kNotWritten when the archive
+// could not be written.
+class CTarvokZIPWaitDlg : public afx::CDialogEx, private PackingObserver {
 public:
     static constexpr int kNotWritten = 3;
-    // Sources whose last count reached this many kB may hold files that need ZIP64.
-    static constexpr double kZip64SourceKB = 4000000;
+    // Steps of the progress bar: fine enough to move during a large file of a large run.
+    static constexpr int kProgressMax = 10000;
 
     explicit CTarvokZIPWaitDlg(afx::CWnd* pParent = nullptr);
     ~CTarvokZIPWaitDlg() override;
 
     afx::BOOL OnInitDialog() override;
+
+    // The bar's position for kB done of kB in all: 0 while nothing was counted, never past
+    // the end when more was packed than counted.
+    static int ProgressPosition(double doneKB, double totalKB);
 
     ZipJob* m_pJob = nullptr;
 
@@ -32,23 +35,16 @@ protected:
     void OnCancelRun();
 
 private:
-    void PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport);
-    bool AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
-                      const std::wstring& filePath);
-    std::wstring DirectoryText(const ZipSource& source) const;
+    bool StopRequested() override;
+    void FileStarted(const std::wstring& path) override;
+    void Progressed(double doneKB, double totalKB) override;
     void PumpMessages();
-    void ShowProgress(const std::wstring& filePath);
-    bool Stopped() const { return m_bCancel || m_bArchiveFailed; }
 
     bool m_bCancel = false;
-    double m_dTotalKB = 0;
-    double m_dDoneKB = 0;
-    int m_nLastPos = 0;
-    // The size of the file just added, as it was read to its end.
-    std::optional<std::uint64_t> m_nAddedBytes;
-    std::vector<std::wstring> m_lstEntries;
-    // The same names, for a quick lookup, with the host file stored under each.
-    std::unordered_map<std::wstring, ArchiveWriter::FileId> m_mapEntryIndex;
+    int m_nPos = 0;     // the position the run has reached
+    int m_nLastPos = 0; // the position the bar shows
+    std::chrono::steady_clock::time_point m_tLastPump;
+    std::wstring m_strPacking; // "Added to zip file:" and two line ends
+    std::wstring m_strStatus;  // for reuse: the status line being set
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
-    bool m_bArchiveFailed = false;
 };

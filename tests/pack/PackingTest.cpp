@@ -7,6 +7,7 @@
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveWriter.h"
+#include "pack/TarvokZIPWaitDlg.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
 #include "ui/TarvokZIPDlg.h"
@@ -21,6 +22,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 
 using namespace afx;
@@ -191,24 +193,26 @@ TEST_F(PackingTest, TwoSourcesOverOneFileStoreItOnce) {
         << check.report;
 }
 
-TEST_F(PackingTest, CancelDuringTheFirstFileLeavesNoArchive) {
-    Open([this](ZipJob&) { SelectOnly({kConfig, kLog}); });
-    // The Cancel button is pressed while the first file is packed: the run sees it before the
-    // second file.
-    QTimer presser;
-    QObject::connect(&presser, &QTimer::timeout, [] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            auto* status = window->findChild<QLabel*>();
-            if (window->isVisible() && status != nullptr && status->text().contains("Setup.ini")) {
-                window->findChild<QPushButton*>()->click();
-            }
-        }
-    });
-    presser.start(0);
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
-    presser.stop();
-    EXPECT_FALSE(fs::exists(Target()));
-    EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
+TEST_F(PackingTest, EveryWayToCancelEndsTheRunAndLeavesNoArchive) {
+    // Acted on the progress dialog at the run's first look at its window, as a user would.
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> cancel;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the Cancel button", [](QWidget* w) { w->findChild<QPushButton*>()->click(); }},
+             {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+             {"the window's close button", [](QWidget* w) { w->close(); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        Open([this](ZipJob&) { SelectOnly({kConfig, kLog}); });
+        QTimer::singleShot(0, [&c] { c.cancel(QApplication::activeModalWidget()); });
+        EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
+        EXPECT_FALSE(fs::exists(Target()));
+        EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+        EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
+        m_dialog.reset();
+    }
 }
 
 TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
@@ -321,8 +325,8 @@ TEST_F(PackingTest, WithNothingCountedTheBarStaysAtZero) {
     int highest = 0;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&highest] {
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* bar = window->findChild<QProgressBar*>()) {
+        if (QWidget* run = QApplication::activeModalWidget()) {
+            if (auto* bar = run->findChild<QProgressBar*>()) {
                 highest = std::max(highest, bar->value());
             }
         }
@@ -332,6 +336,28 @@ TEST_F(PackingTest, WithNothingCountedTheBarStaysAtZero) {
     watcher.stop();
     EXPECT_EQ(highest, 0);
     EXPECT_TRUE(test::CheckArchive(Target()).valid);
+}
+
+TEST(ProgressPosition, TheBarFollowsTheBytesAndStaysWithinItsEnds) {
+    struct Case {
+        double doneKB, totalKB;
+        int position;
+    };
+    constexpr int kMax = CTarvokZIPWaitDlg::kProgressMax;
+    for (const Case& c : std::vector<Case>{
+             {0, 0, 0},                 // nothing counted
+             {500, 0, 0},               // files that came after the count
+             {0, 1000, 0},              // at the start
+             {0.05, 1000, 0},           // less than a step
+             {333, 1000, kMax / 3 - 3}, // truncated toward zero
+             {1000, 1000, kMax},        // at the end
+             {1500, 1000, kMax},        // more packed than counted
+             {1, 4e9, 0},               // a step is 400 MB of a run of 4 TB
+             {4e5, 4e9, 1},
+         }) {
+        EXPECT_EQ(CTarvokZIPWaitDlg::ProgressPosition(c.doneKB, c.totalKB), c.position)
+            << c.doneKB << " of " << c.totalKB;
+    }
 }
 
 TEST_F(PackingTest, ASourceOfFourGigabytesIsPackedWithZip64) {

@@ -176,7 +176,9 @@ private:
 // queue does on Windows.
 class InputWatch : public QObject {
 public:
-    explicit InputWatch(CDialogEx* owner) : m_pOwner(owner) {
+    // The key-up timer is the watch's child, so that it counts as the dialog's own (a pump
+    // for another window holds it back).
+    explicit InputWatch(CDialogEx* owner) : m_pOwner(owner), m_tmrKeyUp(this) {
         m_tmrKeyUp.setSingleShot(true);
         m_tmrKeyUp.setInterval(kKeyUpDelayMs);
         QObject::connect(&m_tmrKeyUp, &QTimer::timeout, this, [this] { DeliverKeyUp(); });

@@ -18,7 +18,7 @@ BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id
     return 1;
 }
 
-void CProgressCtrl::SetRange(short lower, short upper) {
+void CProgressCtrl::SetRange32(int lower, int upper) {
     if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
         bar->setRange(lower, upper);
     }

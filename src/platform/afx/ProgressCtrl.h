@@ -8,7 +8,7 @@ namespace afx {
 class CProgressCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
-    void SetRange(short lower, short upper);
+    void SetRange32(int lower, int upper);
     int SetPos(int pos);
     int GetPos() const;
 };

@@ -53,12 +53,6 @@ void CStatic::MoveWindow(const CRect& rect, BOOL repaint) {
     }
 }
 
-void CStatic::UpdateWindow() {
-    if (StaticLabel* label = Label()) {
-        label->PaintIfDue();
-    }
-}
-
 void CStatic::ReleaseHeldPaint() {
     if (StaticLabel* label = Label()) {
         label->Release();

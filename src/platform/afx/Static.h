@@ -15,7 +15,6 @@ public:
     void SetWindowTextW(const std::wstring& text) override;
     std::wstring GetWindowTextW() const override;
     void MoveWindow(const CRect& rect, BOOL repaint = 1) override;
-    void UpdateWindow() override;
     void ReleaseHeldPaint() override;
 
 protected:

@@ -79,13 +79,6 @@ void StaticLabel::Release() {
     }
 }
 
-void StaticLabel::PaintIfDue() {
-    if (m_bHeld && std::chrono::steady_clock::now() - m_tLastPaint >= m_tFrame) {
-        Release();
-        repaint();
-    }
-}
-
 void StaticLabel::TakeWaitingText() {
     if (m_bTextWaits) {
         m_bTextWaits = false;

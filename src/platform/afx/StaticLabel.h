@@ -31,9 +31,6 @@ public:
     void SetText(const std::wstring& text);
     // Lets a held paint happen: at the next frame, or at once for a repaint that must not wait.
     void Release();
-    // Paints a held text once its frame has come; for a caller that handles no events
-    // meanwhile (a large file being packed).
-    void PaintIfDue();
     // Shortens each line wider than the label in the middle, as a path is shortened: the
     // drive and the file name stay whole (SS_PATHELLIPSIS). The text itself stays whole, for
     // the program and for assistive technologies.

@@ -4,12 +4,15 @@
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/WinApp.h"
+#include "platform/afx/Wnd.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QWindow>
 
 #include <map>
 #include <optional>
@@ -19,6 +22,51 @@ namespace afx {
 namespace {
 
 bool g_bWaitCursor = false;
+
+// While messages of one window are pumped: timers and input of the program's other windows
+// wait (a timer fires at its next interval; input to them is dropped, as Windows drops input
+// to a disabled owner). Painting, the window system's own events and everything that belongs
+// to no window (the accessibility bus, Qt's own machinery) go on.
+class WindowMessagesOnly : public QObject {
+public:
+    explicit WindowMessagesOnly(QWidget* window) : m_pWindow(window) {
+        qApp->installEventFilter(this);
+    }
+    ~WindowMessagesOnly() override { qApp->removeEventFilter(this); }
+    WindowMessagesOnly(const WindowMessagesOnly&) = delete;
+    WindowMessagesOnly& operator=(const WindowMessagesOnly&) = delete;
+
+    bool eventFilter(QObject* object, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Timer:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+            return IsOtherWindow(object);
+        default:
+            return false;
+        }
+    }
+
+private:
+    bool IsOtherWindow(const QObject* object) const {
+        for (; object != nullptr; object = object->parent()) {
+            if (object->isWidgetType()) {
+                return static_cast<const QWidget*>(object)->window() != m_pWindow;
+            }
+            if (object->isWindowType()) {
+                return object != m_pWindow->windowHandle();
+            }
+        }
+        return false;
+    }
+
+    QWidget* m_pWindow;
+};
 
 // A message's text with a place to break the line after every backslash and, in a run of
 // characters without one, every kMaxRun characters: a path wider than the box wraps onto as
@@ -110,8 +158,14 @@ int GetSystemMetrics(int index) {
     return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
 }
 
-BOOL PeekMessageW(MSG* /*msg*/, HWND /*hwnd*/, UINT /*filterMin*/, UINT /*filterMax*/,
+BOOL PeekMessageW(MSG* /*msg*/, HWND hwnd, UINT /*filterMin*/, UINT /*filterMax*/,
                   UINT /*remove*/) {
+    QWidget* window = hwnd != nullptr ? reinterpret_cast<CWnd*>(hwnd)->GetWidget() : nullptr;
+    if (window == nullptr) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        return 0;
+    }
+    WindowMessagesOnly only(window->window());
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return 0;
 }

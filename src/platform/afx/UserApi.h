@@ -22,7 +22,8 @@ HCURSOR SetCursor(HCURSOR cursor);
 HICON LoadIconW(UINT id);
 int GetSystemMetrics(int index);
 
-// Handles every pending event of the thread; always reports an empty queue afterwards.
+// Handles every pending event of the thread; always reports an empty queue afterwards. With a
+// window, only that window's timers and input act meanwhile; every other window's wait.
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);

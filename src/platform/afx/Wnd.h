@@ -57,10 +57,6 @@ public:
     virtual BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
                               UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
-    // Paints what waits to be painted now: a static's text held for its frame, once the frame
-    // has come. For a caller that handles no events for a while.
-    virtual void UpdateWindow() {}
-
     // A paint that the window holds back (a static's, within a frame of its last) happens at
     // its next chance; for a dialog that repaints its controls now.
     virtual void ReleaseHeldPaint() {}

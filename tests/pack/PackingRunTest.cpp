@@ -1,0 +1,188 @@
+#include "pack/PackingRun.h"
+
+#include "ArchiveCheck.h"
+#include "ScopedTmpfs.h"
+#include "TestPrefix.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Result = PackingRun::Result;
+
+namespace {
+
+// Bytes that deflate cannot make smaller.
+std::string Noise(std::size_t size) {
+    std::string noise(size, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return noise;
+}
+
+// Writes down what the run tells and stops it when `stopWhen` says so.
+class RecordingObserver : public PackingObserver {
+public:
+    bool StopRequested() override {
+        ++m_nAsked;
+        return stopWhen && stopWhen(*this);
+    }
+    void FileStarted(const std::wstring& path) override { files.push_back(path); }
+    void Progressed(double doneKB, double totalKB) override {
+        progress.push_back(doneKB);
+        total = totalKB;
+    }
+
+    std::function<bool(const RecordingObserver&)> stopWhen;
+    std::vector<std::wstring> files;
+    std::vector<double> progress;
+    double total = -1;
+    int m_nAsked = 0;
+};
+
+constexpr std::size_t kLargeBytes = 8 << 20;
+
+// A suite with a few small files in Config and one large one of its own in "large", and a job
+// on it with no source selected and the archive going to D:\out.
+class PackingRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
+        test::TestPrefix::WriteFile(m_d / "Daten" / "large" / "large.bin", Noise(kLargeBytes));
+        test::TestPrefix::MakeDir(m_d / "out");
+        NewJob();
+    }
+
+    void NewJob() {
+        m_job = ZipJob();
+        m_job.m_strTargetFile = L"D:\\out\\TarvokZIP.zip";
+        for (ZipSource& source : m_job.m_sources) {
+            source.m_bSelected = false;
+        }
+    }
+
+    // Selects a source over `directory` with `mask`, counted as packing will find it.
+    void Select(int row, const std::wstring& directory, const std::wstring& mask = L"*.*") {
+        ZipSource& source = m_job.m_sources[static_cast<std::size_t>(row)];
+        source.m_strPath = directory;
+        source.m_strMask = mask;
+        source.m_bSelected = true;
+        m_job.CountSource(row);
+    }
+
+    fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
+
+    test::TestPrefix m_prefix;
+    fs::path m_d = m_prefix.Root() / "drive_d";
+    ZipJob m_job;
+    RecordingObserver m_observer;
+};
+
+} // namespace
+
+TEST_F(PackingRunTest, ProgressGrowsWithinALargeFileAndEndsAtTheTotal) {
+    Select(0, L"D:\\Daten\\large");
+    Select(1, L"D:\\Daten\\Config");
+    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
+
+    const double largeKB = kLargeBytes / 1024.0;
+    std::size_t withinLarge = 0;
+    for (std::size_t i = 0; i < m_observer.progress.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GE(m_observer.progress[i], m_observer.progress[i - 1]) << "at " << i;
+        }
+        withinLarge += m_observer.progress[i] > 0 && m_observer.progress[i] < largeKB;
+    }
+    // A piece of 64 kB at a time, every one of them told and followed by a question.
+    EXPECT_GE(withinLarge, kLargeBytes / (64 << 10) - 1);
+    EXPECT_GT(m_observer.m_nAsked, static_cast<int>(withinLarge));
+    EXPECT_DOUBLE_EQ(m_observer.total, m_job.m_sources[0].m_dSizeKB + m_job.m_sources[1].m_dSizeKB);
+    EXPECT_DOUBLE_EQ(m_observer.progress.back(), m_observer.total);
+    EXPECT_EQ(m_observer.files, (std::vector<std::wstring>{L"D:\\Daten\\large\\large.bin",
+                                                           L"D:\\Daten\\Config\\Setup.ini",
+                                                           L"D:\\Daten\\Config\\sub\\b.cfg"}));
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/large/large.bin", m_d / "Daten" / "large" / "large.bin"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
+}
+
+TEST_F(PackingRunTest, AStopAtAnyMomentEndsTheRunAndLeavesNothing) {
+    struct Case {
+        const char* name;
+        std::function<bool(const RecordingObserver&)> stopWhen;
+        std::vector<std::wstring> files;
+    };
+    const double megabyteKB = 1024;
+    const std::wstring setup = L"D:\\Daten\\Config\\Setup.ini";
+    for (const Case& c : std::vector<Case>{
+             {"before the first file", [](const RecordingObserver&) { return true; }, {}},
+             {"inside the first file",
+              [](const RecordingObserver& o) { return o.files.size() == 1; },
+              {setup}},
+             {"inside the run's last file, a large one",
+              [megabyteKB](const RecordingObserver& o) {
+                  return o.files.size() == 3 && o.progress.back() > megabyteKB;
+              },
+              {setup, L"D:\\Daten\\Config\\sub\\b.cfg", L"D:\\Daten\\large\\large.bin"}},
+         }) {
+        SCOPED_TRACE(c.name);
+        NewJob();
+        Select(0, L"D:\\Daten\\Config");
+        Select(1, L"D:\\Daten\\large");
+        RecordingObserver observer;
+        observer.stopWhen = c.stopWhen;
+        EXPECT_EQ(PackingRun(m_job, observer).Run(), Result::Cancelled);
+        EXPECT_EQ(observer.files, c.files);
+        if (!observer.progress.empty()) {
+            EXPECT_LT(observer.progress.back(), observer.total) << "read to the end";
+        }
+        EXPECT_TRUE(fs::is_empty(m_d / "out"));
+        EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+    }
+}
+
+TEST_F(PackingRunTest, TwoSourcesOverOneFileStoreItOnceAndReportItInBoth) {
+    Select(0, L"D:\\Daten\\Config", L"Setup.ini");
+    Select(test::kFirstCustomRow, L"d:\\DATEN\\config", L"*.ini");
+    m_job.m_sources[test::kFirstCustomRow].m_strMaxCount = L"12 files";
+    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.entries,
+              (std::vector<std::string>{"D/", "D/Daten/", "D/Daten/Config/",
+                                        "D/Daten/Config/Setup.ini", "TarvokZIP.txt"}));
+    // The head, the summary, one section per source, each file line under its own path.
+    std::string report = check.report.substr(check.report.find("\n\n%DATEN%") + 1);
+    EXPECT_EQ(report, "\n%DATEN%: D:\\Daten\\\n"
+                      "%TARVOK%: C:\\Program Files\\Tarvok\\\n"
+                      "%APPDATA%: \\\n"
+                      "\n"
+                      "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
+                      "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n"
+                      "\n"
+                      "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
+                      "\tD:\\Daten\\Config\\Setup.ini\n"
+                      "\n"
+                      "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n"
+                      "\tD:\\DATEN\\config\\Setup.ini\n"
+                      "\n");
+}
+
+TEST_F(PackingRunTest, AnArchiveThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
+    test::ScopedTmpfs small(m_d / "out", 256 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system for the full disk";
+    }
+    Select(0, L"D:\\Daten\\large");
+    EXPECT_EQ(PackingRun(m_job, m_observer).Run(), Result::NotWritten);
+    EXPECT_TRUE(fs::is_empty(m_d / "out"));
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+}
