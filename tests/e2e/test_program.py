@@ -77,6 +77,14 @@ class ProgramTest(unittest.TestCase):
     def message_box(self, text):
         return wait_for(lambda: self.program.message_box(text), "a message box with " + text)
 
+    def run_window(self):
+        """The progress dialog of a run: the shown window that is not the main dialog. During a
+        run the program answers the bus once a frame, so a scenario reads this small window
+        rather than searching the main dialog's many controls."""
+        main = self.main.extents
+        return wait_for(lambda: next((w for w in self.program.windows() if w.extents != main),
+                                     None), "the progress dialog")
+
     def close_program(self):
         self.program.key(self.main, "Escape")
         self.assertTrue(self.program.ended(), "the program did not end")
@@ -168,10 +176,9 @@ class StatusLine(ProgramTest):
                 f.write("[Part]\nNumber=%d\n" % i)
 
     def status(self):
-        for window in self.program.windows():
-            for node in window.descendants():
-                if node.role == "label" and "\\many\\part" in node.name:
-                    return node
+        for node in self.run_window().descendants():
+            if node.role == "label" and "\\many\\part" in node.name:
+                return node
         return None
 
     def shows_text(self, node, shot):
@@ -192,8 +199,8 @@ class StatusLine(ProgramTest):
         self.program.key(self.main, "Return")
         label = wait_for(self.status, "the status line of the run")
         self.assertTrue(any(node.role == "progress bar" and node.name == "Added to zip file"
-                            for window in self.program.windows()
-                            for node in window.descendants()), "no named progress bar")
+                            for node in self.run_window().descendants()),
+                        "no named progress bar")
         shot = os.path.join(self.scene.root, "status.png")
         wait_for(lambda: self.shows_text(label, shot), "the path drawn on the screen")
         self.program.key(self.message_box("Finished!"), "Return")
@@ -238,6 +245,11 @@ class RunEnd(ProgramTest):
         wait_for(lambda: self.bytes_read() - before >= self.PART_BYTES,
                  "the run to pack the large files")
 
+    def assert_prompt(self, start):
+        """The run, in the middle of a large file, ended within a second of `start`."""
+        took = time.monotonic() - start
+        self.assertLess(took, 1.0, "the program took %.2f s to end" % took)
+
     def temporary_files(self):
         return os.listdir(os.path.join(self.scene.root, "tmp"))
 
@@ -251,8 +263,10 @@ class EndedBySignal(RunEnd):
         before = self.bytes_read()
         self.program.key(self.main, "Return")
         self.packing(before)
+        start = time.monotonic()
         self.program.process.send_signal(number)
         self.assertTrue(self.program.ended(), "the program did not end")
+        self.assert_prompt(start)
         self.assertEqual(self.program.process.returncode, -number)
         self.assert_nothing_left()
 
@@ -337,8 +351,10 @@ class DisplayLost(RunEnd):
         before = self.bytes_read()
         start.press()
         self.packing(before)
+        start = time.monotonic()
         self.display.stop()
         self.assertTrue(self.program.ended(), "the program did not end")
+        self.assert_prompt(start)
         self.assert_nothing_left()
 
 
@@ -394,6 +410,83 @@ class LargeFileStatus(RunEnd):
             seen = self.path_line_inked(wid, shot)
         self.assertTrue(seen, "no path on the screen during the first large file")
         self.program.key(self.message_box("Finished!"), "Return")
+
+
+class LargeFileAnswers(RunEnd):
+    """One large file of noise: while it is packed, the progress window answers the window
+    manager's ping at once, its bar moves, and Cancel ends the run at once, leaving nothing."""
+
+    PARTS = 1
+    PART_BYTES = 400 << 20  # several seconds of deflate even on a fast machine
+    _parts = None
+    PING_LIMIT = 1.0  # seconds: GNOME and KDE offer to force the program to quit after 5
+    CANCEL_LIMIT = 0.5
+
+    def reading_part(self):
+        """Whether the program holds the large file open."""
+        fds = "/proc/%d/fd" % self.program.process.pid
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)).endswith("part0.bin"):
+                    return True
+            except OSError:
+                continue
+        return False
+
+    def ping(self, wid):
+        """Sends _NET_WM_PING to the window as a window manager does; seconds to the reply."""
+        from Xlib import X, display, protocol
+        x = display.Display()
+        try:
+            root = x.screen().root
+            # Qt answers to the root window for those that watch its structure.
+            root.change_attributes(event_mask=X.StructureNotifyMask | X.SubstructureNotifyMask)
+            protocols = x.intern_atom("WM_PROTOCOLS")
+            ping = x.intern_atom("_NET_WM_PING")
+            window = x.create_resource_object("window", int(wid))
+            stamp = int(time.monotonic() * 1000) & 0xFFFFFFFF
+            event = protocol.event.ClientMessage(window=window, client_type=protocols,
+                                                 data=(32, [ping, stamp, int(wid), 0, 0]))
+            start = time.monotonic()
+            window.send_event(event, event_mask=X.NoEventMask)
+            x.flush()
+            while time.monotonic() - start < 60:
+                if x.pending_events() == 0:
+                    time.sleep(0.001)
+                    continue
+                reply = x.next_event()
+                if (reply.type == X.ClientMessage and reply.client_type == protocols
+                        and reply.data[1][0] == ping and reply.data[1][1] == stamp):
+                    return time.monotonic() - start
+            self.fail("no answer to the ping")
+        finally:
+            x.close()
+
+    def test_the_window_answers_and_cancel_acts_inside_the_file(self):
+        self.program.key(self.main, "Return")
+        window = self.run_window()
+        wid = self.program.x_window(window)
+        wait_for(self.reading_part, "the large file to be packed")
+        bar = window.find(role="progress bar")
+        first = bar.acc.queryValue().currentValue
+        replies = [self.ping(wid) for _ in range(3)]
+        self.assertLess(max(replies), self.PING_LIMIT, "ping replies %s" % replies)
+        moved = wait_for(lambda: bar.acc.queryValue().currentValue > first or None,
+                         "the progress bar to move")
+        self.assertTrue(moved and self.reading_part(), "the bar moved only after the file")
+
+        cancel = window.find(role="push button", name="Cancel")
+        xdotool("mousemove", *cancel.center())
+        start = time.monotonic()
+        xdotool("click", 1)
+        wait_for(lambda: not self.reading_part(), "the run to let the file go")
+        latency = time.monotonic() - start
+        self.assertLess(latency, self.CANCEL_LIMIT, "Cancel took %.2f s" % latency)
+        self.program.key(self.message_box("Cancelled!"), "Return")
+        self.close_program()
+        self.assert_nothing_left()
+        print("\nping replies %s s, cancel %.3f s" % (["%.3f" % r for r in replies], latency),
+              file=sys.stderr)
 
 
 class ScreenReaderNames(ProgramTest):
