@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +30,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,6 +247,39 @@ TEST_F(DialogTest, BrowsingSetsThePickedPathWithItsNotifications) {
 TEST_F(DialogTest, EscapeSendsCancelAndEndsTheDialog) {
     QTest::keyClick(Widget(kEdit), Qt::Key_Escape);
     EXPECT_TRUE(m_dialog.HasEnded());
+}
+
+TEST_F(DialogTest, PumpingOneWindowHoldsTheTimersAndInputOfTheOthers) {
+    CRecordingDlg other;
+    ASSERT_TRUE(other.Create());
+    std::vector<std::string> fired;
+    auto timerOf = [&fired](QObject* owner, const std::string& name) {
+        auto* timer = new QTimer(owner);
+        QObject::connect(timer, &QTimer::timeout, [&fired, name, timer] {
+            fired.push_back(name);
+            timer->stop();
+        });
+        timer->start(0);
+    };
+    timerOf(m_dialog.GetWidget(), "own");
+    timerOf(other.GetWidget(), "other");
+    QTimer unowned; // the application's machinery belongs to no window
+    unowned.setSingleShot(true);
+    QObject::connect(&unowned, &QTimer::timeout, [&fired] { fired.push_back("unowned"); });
+    unowned.start(0);
+    for (CRecordingDlg* dialog : {&m_dialog, &other}) {
+        QCoreApplication::postEvent(dialog->GetDlgItem(kEdit)->GetWidget(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"));
+    }
+    MSG msg;
+    PeekMessageW(&msg, m_dialog.GetSafeHwnd(), 0, 0, PM_REMOVE);
+    std::sort(fired.begin(), fired.end());
+    EXPECT_EQ(fired, (std::vector<std::string>{"own", "unowned"}));
+    EXPECT_EQ(m_dialog.GetDlgItem(kEdit)->GetWindowTextW(), L"a");
+    EXPECT_EQ(other.GetDlgItem(kEdit)->GetWindowTextW(), L"");
+
+    PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); // the whole queue: the held timer fires
+    EXPECT_EQ(fired.back(), "other");
 }
 
 TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {
