@@ -11,11 +11,13 @@
 #include <Poco/Zip/ZipException.h>
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <cwctype>
 #include <functional>
 #include <istream>
 #include <ostream>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -173,9 +175,26 @@ public:
         return true;
     }
 
+    // From here on nothing reaches the file until Release: the bytes written meanwhile stay
+    // whole in the buffer, which grows for them, so that they can be changed in place (Held).
+    bool Hold() {
+        if (!Flush()) {
+            return false;
+        }
+        m_bHolding = true;
+        return true;
+    }
+    std::span<char> Held() { return {m_buffer.data(), HighWater()}; }
+    bool Release() {
+        m_bHolding = false;
+        return Flush();
+    }
+
 protected:
     int_type overflow(int_type c) override {
-        if (!Flush()) {
+        if (m_bHolding) {
+            Grow();
+        } else if (!Flush()) {
             return traits_type::eof();
         }
         if (!traits_type::eq_int_type(c, traits_type::eof())) {
@@ -185,7 +204,7 @@ protected:
         return traits_type::not_eof(c);
     }
 
-    int sync() override { return Flush() ? 0 : -1; }
+    int sync() override { return m_bHolding || Flush() ? 0 : -1; }
 
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
                      std::ios_base::openmode) override {
@@ -208,7 +227,7 @@ protected:
             pbump(static_cast<int>(target - m_base));
             return position;
         }
-        if (!Flush()) {
+        if (m_bHolding || !Flush()) {
             return pos_type(off_type(-1));
         }
         ResetWindow(target);
@@ -220,6 +239,14 @@ private:
 
     std::size_t HighWater() const {
         return std::max(m_highWater, static_cast<std::size_t>(pptr() - pbase()));
+    }
+
+    void Grow() {
+        std::size_t put = static_cast<std::size_t>(pptr() - pbase());
+        m_highWater = HighWater();
+        m_buffer.resize(m_buffer.size() * 2);
+        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
+        pbump(static_cast<int>(put));
     }
 
     void ResetWindow(win::LONGLONG base) {
@@ -246,7 +273,41 @@ private:
     win::LONGLONG m_base = 0;     // file offset of the buffer's first byte
     std::size_t m_highWater = 0;  // bytes of the buffer that hold data, beyond the put position
     win::LONGLONG m_fileSize = 0; // bytes written to the file so far
+    bool m_bHolding = false;
 };
+
+std::uint16_t Le16(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+}
+
+// Marks every record of a central directory as made on Unix, with a mode: 0644 for files, 0755
+// and the DOS folder bit for folders. Poco writes FAT with no attributes, and readers then take
+// the names from the DOS code page (Info-ZIP, despite the UTF-8 flag), make folders that
+// cannot be entered (Go) or files that everyone may write (adm-zip). Sizes and offsets stay.
+void MarkUnixEntries(std::span<char> directory) {
+    constexpr std::size_t kFixed = 46;
+    constexpr unsigned char kHostUnix = 3;
+    constexpr std::uint32_t kFileAttributes = 0100644u << 16;
+    constexpr std::uint32_t kFolderAttributes = 040755u << 16 | 0x10;
+    std::size_t at = 0;
+    while (at + kFixed <= directory.size() && std::memcmp(&directory[at], "PK\1\2", 4) == 0) {
+        const char* record = &directory[at];
+        std::size_t nameLength = Le16(record + 28);
+        std::size_t length = kFixed + nameLength + Le16(record + 30) + Le16(record + 32);
+        if (at + length > directory.size()) {
+            break;
+        }
+        bool folder = nameLength > 0 && record[kFixed + nameLength - 1] == '/';
+        std::uint32_t attributes = folder ? kFolderAttributes : kFileAttributes;
+        directory[at + 5] = static_cast<char>(kHostUnix);
+        for (int i = 0; i < 4; ++i) {
+            directory[at + 38 + static_cast<std::size_t>(i)] =
+                static_cast<char>(attributes >> (8 * i) & 0xFF);
+        }
+        at += length;
+    }
+}
 
 } // namespace
 
@@ -441,8 +502,16 @@ bool ArchiveWriter::Close() {
     }
     try {
         if (!m_p->failed && m_p->compress) {
-            m_p->compress->close();
-            m_p->out->flush();
+            // The central directory is written in one piece by close: it is kept back, marked
+            // and written then.
+            if (!m_p->buffer->Hold()) {
+                m_p->failed = true;
+            } else {
+                m_p->compress->close();
+                MarkUnixEntries(m_p->buffer->Held());
+                m_p->failed = !m_p->buffer->Release();
+                m_p->out->flush();
+            }
         }
     } catch (...) {
         m_p->failed = true;

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -185,4 +189,61 @@ TEST_F(PackingRunTest, AnArchiveThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
     EXPECT_EQ(PackingRun(m_job, m_observer).Run(), Result::NotWritten);
     EXPECT_TRUE(fs::is_empty(m_d / "out"));
     EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+}
+
+TEST_F(PackingRunTest, EveryReaderExtractsTheArchiveAsWritten) {
+    const fs::path names = m_d / "Daten" / "names";
+    // Host name, entry name below D/Daten/names/, content.
+    struct File {
+        std::string host, entry, content;
+    };
+    const std::vector<File> files = {
+        {"sp\xC3\xA4t.ini", "sp\xC3\xA4t.ini", "umlaut"},
+        {"Ma\xC3\x9F.ini", "Ma\xC3\x9F.ini", "sharp s"},
+        {"\xE8\xA8\xAD\xE5\xAE\x9A.ini", "\xE8\xA8\xAD\xE5\xAE\x9A.ini", "CJK"},
+        {"\xF0\x9F\x98\x80.ini", "\xF0\x9F\x98\x80.ini", "emoji"},
+        {"a:b.ini", "a:b.ini", "colon"},
+        {"100%.ini", "100%.ini", "percent"},
+        {"with space.ini", "with space.ini", "space"},
+        {"bad\xFF.ini", "bad\xEF\xBF\xBD.ini", "not UTF-8"},
+        {"empty.ini", "empty.ini", ""},
+        {"1970.ini", "1970.ini", "before 1980"},
+        {"2200.ini", "2200.ini", "after 2107"},
+        {"Unterordner/tief.ini", "Unterordner/tief.ini", "in a folder"},
+    };
+    for (const File& file : files) {
+        test::TestPrefix::WriteFile(names / file.host, file.content);
+    }
+    std::tm future{};
+    future.tm_year = 2200 - 1900, future.tm_mday = 1, future.tm_isdst = -1;
+    for (const auto& [name, stamp] : std::vector<std::pair<std::string, std::time_t>>{
+             {"1970.ini", 86400}, {"2200.ini", std::mktime(&future)}}) {
+        timespec times[2] = {{stamp, 0}, {stamp, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, (names / name).c_str(), times, 0), 0);
+    }
+    Select(0, L"D:\\Daten\\names");
+    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
+
+    auto hex = [](const std::string& bytes) {
+        std::string out;
+        for (unsigned char c : bytes) {
+            out += "0123456789abcdef"[c >> 4];
+            out += "0123456789abcdef"[c & 15];
+        }
+        return out;
+    };
+    const fs::path manifest = m_prefix.Root() / "manifest";
+    {
+        std::ofstream out(manifest);
+        for (const File& file : files) {
+            out << hex("D/Daten/names/" + file.entry) << '\t' << hex((names / file.host).string())
+                << '\n';
+        }
+    }
+    std::string output;
+    EXPECT_EQ(test::RunCommand("python3 " + test::ShellQuoted(TARVOK_READERS) + " " +
+                                   test::ShellQuoted(Target()) + " " + test::ShellQuoted(manifest),
+                               &output),
+              0)
+        << output;
 }
