@@ -365,6 +365,15 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
         return false;
     }
     m_p->archive = IdOf(info);
+    // The archive it replaces stays until this one takes its name; it is never packed into it.
+    win::HANDLE old = win::CreateFileW(targetFile.c_str(), win::DELETE, 0, nullptr,
+                                       win::OPEN_EXISTING, 0, nullptr);
+    if (old != win::INVALID_HANDLE_VALUE) {
+        if (std::optional<FileId> id = FileId::Of(old)) {
+            m_p->keptOut.push_back(*id);
+        }
+        win::CloseHandle(old);
+    }
     m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->file);
     m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
     try {

@@ -590,16 +590,19 @@ void CTarvokZIPDlg::OnStart() {
     const std::wstring& target = m_pJob->m_strTargetFile;
     if (win::PathFileExistsW(target.c_str())) {
         if (AfxMessageBox(win::FormatString(win::LoadStringW(IDS_ASK_OVERWRITE), {target}),
-                          MB_OKCANCEL) == IDOK) {
-            win::DeleteFileW(target.c_str());
-            if (win::PathFileExistsW(target.c_str())) {
-                AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_OVERWRITTEN), {target}),
-                              MB_OK);
-            }
+                          MB_OKCANCEL) != IDOK) {
+            return;
         }
-    }
-    if (win::PathFileExistsW(target.c_str())) {
-        return;
+        // The old archive stays until the new one is whole and takes its name; asked now
+        // whether it can be replaced at all, so that no run is made in vain.
+        win::HANDLE old = win::CreateFileW(target.c_str(), win::DELETE, 0, nullptr,
+                                           win::OPEN_EXISTING, 0, nullptr);
+        if (old == win::INVALID_HANDLE_VALUE) {
+            AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_OVERWRITTEN), {target}),
+                          MB_OK);
+            return;
+        }
+        win::CloseHandle(old);
     }
     if (g_pTaskbarList == nullptr) {
         g_pTaskbarList = CreateTaskbarList();

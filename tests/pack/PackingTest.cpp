@@ -22,6 +22,7 @@
 
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <sys/stat.h>
 
@@ -143,6 +144,78 @@ TEST_F(PackingTest, AnExistingTargetIsReplacedOnlyWhenTheUserSaysSo) {
         EXPECT_EQ(fs::file_size(Target()) != 11, c.replaced);
         m_dialog.reset();
     }
+}
+
+TEST_F(PackingTest, AFolderOfTheTargetsNameIsNeverReplaced) {
+    test::TestPrefix::WriteFile(Target() / "inside.txt", "kept");
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start({IDOK, IDOK}),
+              (std::vector<std::wstring>{
+                  L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?",
+                  L"D:\\out\\TarvokZIP.zip could not be overwritten!"}));
+    EXPECT_TRUE(fs::exists(Target() / "inside.txt"));
+}
+
+TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
+    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
+    if (!small.Mounted()) {
+        GTEST_SKIP() << "no right to mount a small file system for the full disk";
+    }
+    // Data that does not compress, more than the small file system holds.
+    std::string noise(300000, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", noise);
+    struct Case {
+        const char* name;
+        fs::path target;
+        bool cancel;
+        std::wstring message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a cancelled run", Target(), true, L"Cancelled!"},
+             {"a full disk", m_d / "full" / "TarvokZIP.zip", false,
+              L"D:\\full\\TarvokZIP.zip could not be written!"},
+         }) {
+        SCOPED_TRACE(c.name);
+        hooks::ClearMessageBoxes();
+        test::TestPrefix::WriteFile(c.target, "old archive");
+        m_strTarget = L"D:\\" + fs::relative(c.target, m_d).wstring();
+        std::replace(m_strTarget.begin(), m_strTarget.end(), L'/', L'\\');
+        Open([this](ZipJob&) { SelectOnly({kConfig}); });
+        if (c.cancel) {
+            QTimer::singleShot(
+                0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>()->click(); });
+        }
+        std::vector<std::wstring> messages = Start({IDOK, IDOK});
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(messages[1], c.message);
+        std::ifstream kept(c.target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old archive");
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(c.target.parent_path()), fs::directory_iterator()),
+            1);
+        m_dialog.reset();
+    }
+}
+
+TEST_F(PackingTest, AnOldArchiveInsideASourceIsNotPackedIntoTheNewOne) {
+    m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip";
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "TarvokZIP.zip", "old archive");
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start({IDOK, IDOK}),
+              (std::vector<std::wstring>{L"D:\\Daten\\Config\\TarvokZIP.zip already exists! Do "
+                                         L"you want to overwrite it?",
+                                         L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(m_d / "Daten" / "Config" / "TarvokZIP.zip");
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(
+        std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/TarvokZIP.zip"), 0);
+    EXPECT_NE(check.report.find("Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"), std::string::npos)
+        << check.report;
 }
 
 TEST_F(PackingTest, ATargetThatCannotBeDeletedStopsTheCommand) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace win;
@@ -114,10 +115,21 @@ TEST_F(PathsTest, FileTestsAndDeletion) {
         EXPECT_EQ(PathIsDirectoryW(c.path.c_str()), c.directory) << WideToUtf8(c.path);
         EXPECT_EQ(PathFileExistsW(c.path.c_str()), c.exists) << WideToUtf8(c.path);
     }
-    EXPECT_FALSE(DeleteFileW(L"D:\\Daten"));
-    EXPECT_FALSE(DeleteFileW(L"D:\\missing.txt"));
-    EXPECT_TRUE(DeleteFileW(L"D:\\GONE.TXT"));
-    EXPECT_FALSE(fs::exists(m_d / "gone.txt"));
+    // An entry opened to be replaced: a file, never a folder or what is not there.
+    for (const auto& [path, opens] : std::vector<std::pair<const wchar_t*, bool>>{
+             {L"D:\\Daten", false}, {L"D:\\missing.txt", false}, {L"D:\\GONE.TXT", true}}) {
+        HANDLE entry = CreateFileW(path, DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(entry != INVALID_HANDLE_VALUE, opens) << WideToUtf8(path);
+        if (entry != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION info;
+            EXPECT_TRUE(GetFileInformationByHandle(entry, &info));
+            struct stat st {};
+            ASSERT_EQ(stat((m_d / "gone.txt").c_str(), &st), 0);
+            EXPECT_EQ(info.nFileIndexLow, static_cast<DWORD>(st.st_ino & 0xFFFFFFFFu));
+            CloseHandle(entry);
+        }
+    }
+    EXPECT_TRUE(fs::exists(m_d / "gone.txt")); // opening it removed nothing
 }
 
 TEST_F(PathsTest, FileAttributesGiveTheFull64BitSizeAndTheDirectoryFlag) {

@@ -116,11 +116,56 @@ DWORD GetCurrentProcessId() {
     return static_cast<DWORD>(getpid());
 }
 
+namespace {
+
+// An entry opened to be replaced: the entry itself, when its folder lets this user remove it.
+HANDLE OpenToReplace(const wchar_t* path) {
+    std::optional<std::string> host = ToHostPath(path);
+    if (!host) {
+        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        return INVALID_HANDLE_VALUE;
+    }
+    std::string folder = host->substr(0, host->find_last_of('/') + 1);
+    if (folder.empty()) {
+        folder = ".";
+    }
+    struct stat entry {};
+    struct stat parent {};
+    if (lstat(host->c_str(), &entry) != 0 || stat(folder.c_str(), &parent) != 0) {
+        Fail(ErrorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    uid_t user = geteuid();
+    bool sticky = (parent.st_mode & S_ISVTX) != 0 && user != 0 && entry.st_uid != user &&
+                  parent.st_uid != user;
+    if (S_ISDIR(entry.st_mode) || sticky ||
+        faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        return INVALID_HANDLE_VALUE;
+    }
+    auto object = std::make_unique<FileObject>();
+    object->fd = open(host->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (object->fd < 0) {
+        Fail(ErrorOf(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    object->hostPath = *host;
+    object->device = entry.st_dev;
+    object->inode = entry.st_ino;
+    object->atOpen = entry;
+    return object.release();
+}
+
+} // namespace
+
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
                    DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/) {
     if (path == nullptr || *path == L'\0') {
         Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
+    }
+    if (creation == OPEN_EXISTING && access == DELETE) {
+        return OpenToReplace(path);
     }
     if (creation != OPEN_EXISTING || access != GENERIC_READ) {
         Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
@@ -304,18 +349,6 @@ BOOL PathIsDirectoryW(const wchar_t* path) {
 BOOL PathFileExistsW(const wchar_t* path) {
     struct stat st {};
     return path != nullptr && *path != L'\0' && StatWindowsPath(path, st);
-}
-
-BOOL DeleteFileW(const wchar_t* path) {
-    if (path == nullptr || *path == L'\0') {
-        return false;
-    }
-    std::optional<std::string> host = ToHostPath(path);
-    struct stat st {};
-    if (!host || lstat(host->c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-        return false;
-    }
-    return unlink(host->c_str()) == 0;
 }
 
 BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level,

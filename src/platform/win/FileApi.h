@@ -16,8 +16,6 @@ BOOL PathIsDirectoryW(const wchar_t* path);
 // True when the path names an existing file or directory.
 BOOL PathFileExistsW(const wchar_t* path);
 
-// Deletes a file (not a directory).
-BOOL DeleteFileW(const wchar_t* path);
 
 // Attributes, 64-bit size and times of a file, following links.
 BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level,
@@ -32,6 +30,10 @@ FILETIME FileTimeFromUnix(long long seconds, long nanoseconds);
 //   are looked up without regard to case, the name as given (the program opens names that a
 //   listing returned, and a file that vanished is never replaced by one whose name differs in
 //   case). Anything else but a regular file is refused with ERROR_ACCESS_DENIED.
+// - OPEN_EXISTING with DELETE opens an entry itself (a link, not what it points to) to replace
+//   it: refused with ERROR_ACCESS_DENIED for a folder, and where the folder that holds it does
+//   not let this user remove it (no right to write there; a sticky folder where neither the
+//   folder nor the entry is the user's). The handle tells the entry's identity.
 // Share modes, security attributes, flags and templates are not looked at.
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD shareMode, void* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);

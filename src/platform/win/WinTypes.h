@@ -73,6 +73,7 @@ union LARGE_INTEGER {
 
 inline const HANDLE INVALID_HANDLE_VALUE = reinterpret_cast<HANDLE>(~std::uintptr_t{0});
 inline constexpr DWORD GENERIC_READ = 0x80000000u;
+inline constexpr DWORD DELETE = 0x00010000u;
 inline constexpr DWORD FILE_SHARE_READ = 0x1;
 inline constexpr DWORD OPEN_EXISTING = 3;
 inline constexpr DWORD FILE_BEGIN = 0;
