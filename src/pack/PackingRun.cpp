@@ -6,7 +6,19 @@
 #include "scan/MaxCount.h"
 
 #include <ctime>
+#include <string_view>
 #include <vector>
+
+namespace {
+
+// ".~<random>.tmp", the hidden name of a file that its file system could not make unnamed.
+bool IsStandInName(const std::wstring& path) {
+    std::wstring_view name(path);
+    name.remove_prefix(name.find_last_of(L'\\') + 1);
+    return name.starts_with(L".~") && name.ends_with(L".tmp");
+}
+
+} // namespace
 
 PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer)
     : m_job(job), m_observer(observer) {
@@ -39,8 +51,9 @@ PackingRun::Result PackingRun::Run() {
     RunReport* pReport = nullptr;
     if (!m_bArchiveFailed && report.Create()) {
         pReport = &report;
-        if (std::optional<ArchiveWriter::FileId> id = report.GetFileId()) {
-            archive.KeepOut(*id); // the report may lie inside a source
+        m_reportId = report.GetFileId();
+        if (m_reportId) {
+            archive.KeepOut(*m_reportId); // the report may lie inside a source
         }
         report.Write(ReportHead(m_job, std::time(nullptr), ReportComputerName(), ReportUserName()));
         for (const ZipSource& source : m_job.m_sources) {
@@ -99,6 +112,12 @@ void PackingRun::PackSource(ArchiveWriter& archive, ZipSource source, RunReport*
     if (win::PathIsDirectoryW(directory.c_str())) {
         std::vector<std::wstring> files =
             ZipJob::CollectFiles(directory, source.m_strMask, source.m_strMaxCount);
+        // Where the temporary folder cannot make files without a name, the report has a hidden
+        // stand-in name there: it is the run's own file, neither packed nor reported.
+        std::erase_if(files, [this](const std::wstring& file) {
+            return m_reportId && IsStandInName(file) &&
+                   ArchiveWriter::IdentifyFile(file) == m_reportId;
+        });
         if (pReport != nullptr) {
             pReport->Write(ReportCount(static_cast<std::uint32_t>(files.size())));
         }

@@ -39,6 +39,8 @@ private:
     bool Stopped() const { return m_bCancel || m_bArchiveFailed; }
 
     const ZipJob& m_job;
+    // The report's own file, never one of the sources.
+    std::optional<ArchiveWriter::FileId> m_reportId;
     PackingObserver& m_observer;
     bool m_bCancel = false;
     bool m_bArchiveFailed = false;

@@ -1,6 +1,7 @@
 #include "pack/PackingRun.h"
 
 #include "ArchiveCheck.h"
+#include "ScopedFuseMirror.h"
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 
@@ -10,8 +11,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -246,4 +251,60 @@ TEST_F(PackingRunTest, EveryReaderExtractsTheArchiveAsWritten) {
                                &output),
               0)
         << output;
+}
+
+TEST_F(PackingRunTest, TheReportIsStoredWhereProcIsNotMounted) {
+    Select(0, L"D:\\Daten\\Config");
+    // The run in a child of its own mount namespace, where /proc is gone (as in some
+    // containers and sandboxes).
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            umount2("/proc", MNT_DETACH) != 0) {
+            _exit(77);
+        }
+        RecordingObserver observer;
+        _exit(access("/proc/self", F_OK) == 0                         ? 78
+              : PackingRun(m_job, observer).Run() == Result::Finished ? 0
+                                                                      : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) {
+        GTEST_SKIP() << "needs the right to unmount /proc in a mount namespace of its own";
+    }
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    ASSERT_FALSE(check.entries.empty());
+    EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
+    EXPECT_NE(check.report.find("\tD:\\Daten\\Config\\Setup.ini\n"), std::string::npos)
+        << check.report;
+}
+
+TEST_F(PackingRunTest, TheReportsStandInInsideASourceIsNeitherPackedNorReported) {
+    // The temporary folder inside the packed folder, on a file system without unnamed files
+    // (FAT, FUSE): the report is a hidden stand-in file there while the run walks past it.
+    const fs::path tmp = m_d / "Daten" / "Config" / "tmp";
+    const fs::path backing = test::TestPrefix::MakeDir(m_prefix.Root() / "tmp-backing");
+    test::TestPrefix::MakeDir(tmp);
+    test::ScopedFuseMirror mirror(backing, tmp);
+    if (!mirror.Mounted()) {
+        GTEST_SKIP() << "needs the right to mount a FUSE file system";
+    }
+    m_prefix.Env().Set("TMP", tmp.string());
+    Select(0, L"D:\\Daten\\Config");
+    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.report.find(".~"), std::string::npos) << check.report;
+    EXPECT_NE(check.report.find("\nConfig: D:\\Daten\\Config\\*.*  (Number of files:: 2)\n"
+                                "\tD:\\Daten\\Config\\Setup.ini\n"
+                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
+              std::string::npos)
+        << check.report;
+    EXPECT_TRUE(fs::is_empty(tmp));
 }

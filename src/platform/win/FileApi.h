@@ -16,7 +16,6 @@ BOOL PathIsDirectoryW(const wchar_t* path);
 // True when the path names an existing file or directory.
 BOOL PathFileExistsW(const wchar_t* path);
 
-
 // Attributes, 64-bit size and times of a file, following links.
 BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS level,
                           WIN32_FILE_ATTRIBUTE_DATA* data);
@@ -64,8 +63,9 @@ BOOL FlushFileBuffers(HANDLE file);
 // flushed to the disk afterwards; false when anything fails, and then no name of the file is
 // left. The caller flushes the file first (FlushFileBuffers).
 BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path);
-// A second handle to the same file, reading from its start; only GENERIC_READ. Reads a file
-// that has no name.
+// A second handle to a file made by this layer, reading from its start; only GENERIC_READ.
+// Reads a file that has no name. It shares the position of the first handle: the first is not
+// used while the second reads.
 HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD shareMode, DWORD flags);
 
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);

@@ -205,13 +205,13 @@ HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode) {
         return INVALID_HANDLE_VALUE;
     }
     auto permissions = static_cast<mode_t>(mode);
-    object->fd = openat(object->folderFd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, permissions);
+    object->fd = openat(object->folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
     if (object->fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here (FAT, some network file systems): a hidden name of its own.
         for (int attempt = 0; attempt < 100 && object->fd < 0; ++attempt) {
             std::string name = RandomHiddenName();
             object->fd = openat(object->folderFd, name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
+                                O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, permissions);
             if (object->fd >= 0) {
                 object->hiddenName = name;
                 object->hostPath = JoinHost(hostFolder, name);
@@ -320,12 +320,13 @@ HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD /*shareMode*/, DWORD /*flags*
         Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
         return INVALID_HANDLE_VALUE;
     }
+    // Through the handle itself, not a path: a file without a name has none, and /proc, which
+    // would give one, is not mounted everywhere. The copy shares the file's position.
     auto reopened = std::make_unique<FileObject>();
-    std::string self = "/proc/self/fd/" + std::to_string(object->fd);
-    reopened->fd = open(self.c_str(), O_RDONLY | O_CLOEXEC);
+    reopened->fd = fcntl(object->fd, F_DUPFD_CLOEXEC, 0);
     struct stat st {};
-    if (reopened->fd < 0 || fstat(reopened->fd, &st) != 0 || st.st_dev != object->device ||
-        st.st_ino != object->inode) {
+    if (reopened->fd < 0 || lseek(reopened->fd, 0, SEEK_SET) != 0 ||
+        fstat(reopened->fd, &st) != 0) {
         Fail(ErrorOf(errno));
         if (reopened->fd >= 0) {
             close(reopened->fd);
