@@ -1,6 +1,7 @@
 #include "pack/ArchiveWriter.h"
 
 #include "ArchiveCheck.h"
+#include "Fixtures.h"
 #include "InjectedFaults.h"
 #include "ScopedFuseMirror.h"
 #include "ScopedLoopImage.h"
@@ -39,17 +40,6 @@ std::time_t LocalTime(int year, int month, int day, int hour, int minute, int se
     tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
     tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second, tm.tm_isdst = -1;
     return std::mktime(&tm);
-}
-
-// Bytes that deflate cannot make smaller.
-std::string Noise(std::size_t size) {
-    std::string noise(size, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return noise;
 }
 
 // Every entry of a folder, hidden ones too.
@@ -205,7 +195,7 @@ TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
 }
 
 TEST_F(ArchiveWriterTest, AClosedArchiveOutlivesAPowerCut) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(3 << 20));
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(3 << 20));
     test::ScopedLoopImage disk(m_prefix.Root() / "disk.img", m_d / "disk", 32);
     if (!disk.Mounted()) {
         GTEST_SKIP() << "needs the right to mount a loop device";
@@ -261,7 +251,7 @@ TEST_F(ArchiveWriterTest, WithoutUnnamedFilesAHiddenStandInIsUsedAndCleanedUp) {
 }
 
 TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(300000));
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
     test::TestPrefix::MakeDir(m_d / "out");
     {
         ArchiveWriter writer;
@@ -280,7 +270,7 @@ TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {
 }
 
 TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(300000));
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
     test::TestPrefix::MakeDir(m_d / "out");
     fs::path target = m_d / "out" / "TarvokZIP.zip";
     fs::path victim = m_d / "victim.zip";
@@ -353,7 +343,7 @@ TEST_F(ArchiveWriterTest, FarFutureAndPastFilesAreStoredWithClampedTimes) {
 }
 
 TEST_F(ArchiveWriterTest, AnEntryThatWouldNeedZip64IsCutOff) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", Noise(400000));
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(400000));
     test::TestPrefix::WriteFile(m_d / "T" / "small.txt", "small");
     test::InjectedFaults faults;
     ArchiveFaults::Scope injected(faults);

@@ -1,6 +1,7 @@
 #include "pack/PackingRun.h"
 
 #include "ArchiveCheck.h"
+#include "Fixtures.h"
 #include "ScopedFuseMirror.h"
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 using Result = PackingRun::Result;
 
 namespace {
-
-// Bytes that deflate cannot make smaller.
-std::string Noise(std::size_t size) {
-    std::string noise(size, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    return noise;
-}
 
 // Writes down what the run tells and stops it when `stopWhen` says so.
 class RecordingObserver : public PackingObserver {
@@ -63,7 +53,8 @@ class PackingRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
-        test::TestPrefix::WriteFile(m_d / "Daten" / "large" / "large.bin", Noise(kLargeBytes));
+        test::TestPrefix::WriteFile(m_d / "Daten" / "large" / "large.bin",
+                                    test::Noise(kLargeBytes));
         test::TestPrefix::MakeDir(m_d / "out");
         NewJob();
     }

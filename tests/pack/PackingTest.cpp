@@ -1,4 +1,5 @@
 #include "ArchiveCheck.h"
+#include "Fixtures.h"
 #include "InjectedFaults.h"
 #include "MainDialogFixture.h"
 #include "Permissions.h"
@@ -162,13 +163,7 @@ TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
         GTEST_SKIP() << "no right to mount a small file system for the full disk";
     }
     // Data that does not compress, more than the small file system holds.
-    std::string noise(300000, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", noise);
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
     struct Case {
         const char* name;
         fs::path target;
@@ -342,13 +337,7 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
         GTEST_SKIP() << "no right to mount a small file system for the full disk";
     }
     // Data that does not compress, more than the small file system holds.
-    std::string noise(300000, '\0');
-    unsigned seed = 12345;
-    for (char& c : noise) {
-        seed = seed * 1103515245u + 12345u;
-        c = static_cast<char>(seed >> 16);
-    }
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", noise);
+    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
     test::TestPrefix::MakeDir(m_d / "readonly");
     fs::permissions(m_d / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {

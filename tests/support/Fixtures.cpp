@@ -29,4 +29,14 @@ std::string ReadFixture(const std::string& name) {
     return text;
 }
 
+std::string Noise(std::size_t size) {
+    std::string noise(size, '\0');
+    unsigned seed = 12345;
+    for (char& c : noise) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 16);
+    }
+    return noise;
+}
+
 } // namespace test
