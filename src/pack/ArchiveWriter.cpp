@@ -31,6 +31,10 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
     return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
 }
 
+std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
+    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
 // Reads one file for the archive and makes sure that it is read whole: a read error, or an
 // end before the size the file had when it was opened, raises an exception inside Poco's
 // copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
@@ -40,10 +44,10 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 // piece and breaks the read off the same way when it asks to stop.
 class CheckedFileBuf : public std::streambuf {
 public:
-    CheckedFileBuf(win::HANDLE file, std::uint64_t expectedSize, bool zip64,
+    CheckedFileBuf(win::HANDLE file, const win::BY_HANDLE_FILE_INFORMATION& atStart, bool zip64,
                    std::function<std::uint64_t()> written,
                    const ArchiveWriter::ReadingHandler* reading, ArchiveFaults* faults)
-        : m_hFile(file), m_nExpected(expectedSize), m_bZip64(zip64),
+        : m_hFile(file), m_atStart(atStart), m_nExpected(SizeOf(atStart)), m_bZip64(zip64),
           m_fnWritten(std::move(written)), m_pReading(reading) {
         if (faults != nullptr) {
             m_nFailAfter = faults->ReadableBytes();
@@ -56,6 +60,22 @@ public:
 
     bool Failed() const { return m_bFailed; }
     bool Stopped() const { return m_bStopped; }
+    // The file was written over in place while it was read: same size, another time.
+    bool Rewritten() const { return m_bRewritten; }
+    const win::BY_HANDLE_FILE_INFORMATION& AtStart() const { return m_atStart; }
+
+    // Reads the file once more from its start, as it is now.
+    bool Restart() {
+        if (!win::SetFilePointerEx(m_hFile, {0}, nullptr, win::FILE_BEGIN) ||
+            !win::GetFileInformationByHandle(m_hFile, &m_atStart)) {
+            return false;
+        }
+        m_nExpected = SizeOf(m_atStart);
+        m_nRead = 0;
+        m_bFailed = m_bStopped = m_bRewritten = false;
+        setg(nullptr, nullptr, nullptr);
+        return true;
+    }
     std::uint64_t BytesRead() const { return m_nRead; }
 
 protected:
@@ -85,6 +105,16 @@ protected:
             if (m_nRead < m_nExpected) {
                 Fail(); // the file shrank while it was read
             }
+            // Written over in place meanwhile (as a database rewrites its pages): what was read
+            // mixes two states of the file. A file that only grew was read up to a moment.
+            win::BY_HANDLE_FILE_INFORMATION now;
+            if (!win::GetFileInformationByHandle(m_hFile, &now) ||
+                (SizeOf(now) == m_nExpected &&
+                 (!Same(now.ftLastWriteTime, m_atStart.ftLastWriteTime) ||
+                  !Same(now.ftCreationTime, m_atStart.ftCreationTime)))) {
+                m_bRewritten = true;
+                Fail();
+            }
             return traits_type::eof();
         }
         m_nRead += static_cast<std::uint64_t>(n);
@@ -101,7 +131,12 @@ private:
         throw std::ios_base::failure("the file could not be read whole");
     }
 
+    static bool Same(const win::FILETIME& a, const win::FILETIME& b) {
+        return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+    }
+
     win::HANDLE m_hFile;
+    win::BY_HANDLE_FILE_INFORMATION m_atStart;
     std::uint64_t m_nExpected;
     bool m_bZip64;
     std::function<std::uint64_t()> m_fnWritten;
@@ -111,6 +146,7 @@ private:
     std::uint64_t m_nRead = 0;
     bool m_bFailed = false;
     bool m_bStopped = false;
+    bool m_bRewritten = false;
     char m_aBuffer[1 << 16];
 };
 
@@ -133,10 +169,6 @@ std::optional<ArchiveWriter::FileId> ArchiveWriter::FileId::Of(win::HANDLE file)
 }
 
 namespace {
-
-std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
-    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-}
 
 win::HANDLE OpenToRead(const std::wstring& filePath) {
     return win::CreateFileW(filePath.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
@@ -443,7 +475,7 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     std::streampos start = out.tellp();
     ArchiveFileBuf& archive = *m_p->buffer;
     CheckedFileBuf buffer(
-        file, SizeOf(info), m_p->zip64,
+        file, info, m_p->zip64,
         [&archive, &start] {
             return static_cast<std::uint64_t>(archive.Position() -
                                               static_cast<win::LONGLONG>(start));
@@ -460,26 +492,36 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
             m_p->compress->addDirectory(entry.parent(), modified);
             m_p->lastFolder = folder;
         }
-        start = out.tellp();
-        try {
-            std::istream in(&buffer);
-            in.exceptions(std::ios::badbit);
-            m_p->compress->addFile(in, modified, entry, Poco::Zip::ZipCommon::CM_DEFLATE,
-                                   Poco::Zip::ZipCommon::CL_MAXIMUM);
-        } catch (...) {
-            if (!buffer.Failed() || !out.good()) {
-                throw;
+        // A file written over while it is read is read once more; a second time, it is left
+        // out.
+        for (bool again = true;; again = false) {
+            start = out.tellp();
+            try {
+                std::istream in(&buffer);
+                in.exceptions(std::ios::badbit);
+                m_p->compress->addFile(in, modified, entry, Poco::Zip::ZipCommon::CM_DEFLATE,
+                                       Poco::Zip::ZipCommon::CL_MAXIMUM);
+                break;
+            } catch (...) {
+                if (!buffer.Failed() || !out.good()) {
+                    throw;
+                }
+                // The entry was never completed: its bytes are cut off and the next entry is
+                // written in its place (Poco finds the end of the file before each entry's
+                // data).
+                if (!m_p->buffer->Truncate(static_cast<win::LONGLONG>(start))) {
+                    throw;
+                }
+                out.seekp(start);
+                if (!out.good()) {
+                    throw;
+                }
+                if (!again || !buffer.Rewritten() || !buffer.Restart()) {
+                    return buffer.Stopped() ? Result::Stopped : Result::NotAdded;
+                }
+                info = buffer.AtStart();
+                modified = EntryDateTime(info.ftLastWriteTime);
             }
-            // The entry was never completed: its bytes are cut off and the next entry is
-            // written in its place (Poco finds the end of the file before each entry's data).
-            if (!m_p->buffer->Truncate(static_cast<win::LONGLONG>(start))) {
-                throw;
-            }
-            out.seekp(start);
-            if (!out.good()) {
-                throw;
-            }
-            return buffer.Stopped() ? Result::Stopped : Result::NotAdded;
         }
     } catch (const Poco::Zip::ZipException&) {
         // A name that Poco refuses, found before anything was written.

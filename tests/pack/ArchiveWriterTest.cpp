@@ -137,6 +137,72 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     EXPECT_EQ(check.times["D/T/a.txt"], (std::vector<int>{2024, 6, 15, 12, 34, 56}));
 }
 
+TEST_F(ArchiveWriterTest, AFileWrittenOverWhileItIsReadIsNeverStoredAsAMix) {
+    // The file changes once its read is a quarter through (told by the reading handler): written
+    // over in place with other bytes of the same size, as a database rewrites its pages, or
+    // grown, as a log grows.
+    constexpr std::size_t kSize = 1 << 20;
+    const std::string before = test::Noise(kSize);
+    const std::string after(kSize, 'n');
+    struct Case {
+        const char* name;
+        int rewrites; // how many reads see the file written over
+        std::size_t growth;
+        Result result;
+        std::string stored; // when added
+    };
+    for (const Case& c : std::vector<Case>{
+             {"written over during the first read", 1, 0, Result::Added, after},
+             {"written over during both reads", 2, 0, Result::NotAdded, ""},
+             {"grown during the read", 0, 1000, Result::Added, before + std::string(1000, 'g')},
+         }) {
+        SCOPED_TRACE(c.name);
+        fs::path file = test::TestPrefix::WriteFile(m_d / "db.bin", before);
+        std::time_t past = LocalTime(2020, 1, 1, 0, 0, 0);
+        utimbuf times{past, past};
+        utime(file.c_str(), &times);
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+        int rewrites = c.rewrites;
+        std::size_t growth = c.growth;
+        bool changedInThisRead = false;
+        writer.SetReadingHandler([&](std::uint64_t read) {
+            changedInThisRead = changedInThisRead && read > 0;
+            if (read >= kSize / 4 && !changedInThisRead && (rewrites > 0 || growth > 0)) {
+                changedInThisRead = true;
+                int fd = open(file.c_str(), O_WRONLY);
+                if (rewrites > 0) {
+                    // Other bytes each time, each with a time of its own (not left to the
+                    // clock's grain).
+                    const std::string& bytes = rewrites-- == c.rewrites ? after : before;
+                    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0),
+                              static_cast<ssize_t>(kSize));
+                    utimbuf later{past + rewrites + 1, past + rewrites + 1};
+                    utime(file.c_str(), &later);
+                } else {
+                    EXPECT_EQ(pwrite(fd, std::string(growth, 'g').data(), growth, kSize),
+                              static_cast<ssize_t>(growth));
+                    growth = 0;
+                }
+                close(fd);
+            }
+            return true;
+        });
+        EXPECT_EQ(writer.AddFile(L"db.bin", L"D:\\db.bin"), c.result);
+        ASSERT_TRUE(writer.Close());
+        test::ArchiveCheck check = test::CheckArchive(Archive());
+        EXPECT_TRUE(check.valid) << check.output;
+        EXPECT_EQ(check.entries.size(), c.result == Result::Added ? 1u : 0u);
+        if (c.result == Result::Added) {
+            std::string output;
+            test::RunCommand("unzip -p " + test::ShellQuoted(Archive()) + " db.bin", &output);
+            EXPECT_EQ(output.size(), c.stored.size());
+            EXPECT_TRUE(output == c.stored) << "the entry holds another state of the file";
+        }
+        fs::remove(Archive());
+    }
+}
+
 TEST_F(ArchiveWriterTest, TheArchiveHasNoNameUntilItIsWhole) {
     test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
     test::TestPrefix::MakeDir(m_d / "out");
