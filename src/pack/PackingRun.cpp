@@ -29,6 +29,11 @@ PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer)
     }
 }
 
+bool PackingRun::AskToStop() {
+    m_bCancel = m_bCancel || m_observer.StopRequested(); // once asked to stop, it stays so
+    return m_bCancel;
+}
+
 std::wstring PackingRun::DirectoryText(const ZipSource& source) const {
     return WithoutTrailingBackslashes(m_job.ExpandPlaceholders(source.m_strPath)) + L"\\";
 }
@@ -43,8 +48,7 @@ PackingRun::Result PackingRun::Run() {
     // Within a file the observer hears of every piece read and can stop the run there.
     archive.SetReadingHandler([this](std::uint64_t bytesRead) {
         m_observer.Progressed(m_dDoneKB + static_cast<double>(bytesRead) / 1024, m_dTotalKB);
-        m_bCancel = m_bCancel || m_observer.StopRequested();
-        return !m_bCancel;
+        return !AskToStop();
     });
 
     RunReport report;
@@ -79,10 +83,7 @@ PackingRun::Result PackingRun::Run() {
         // A report that lost a piece is left out rather than stored as if it were whole.
         if (!Stopped() && report.Finish()) {
             // The report is no part of the counted sources: it moves no progress.
-            archive.SetReadingHandler([this](std::uint64_t) {
-                m_bCancel = m_bCancel || m_observer.StopRequested();
-                return !m_bCancel;
-            });
+            archive.SetReadingHandler([this](std::uint64_t) { return !AskToStop(); });
             ArchiveWriter::Result stored = archive.AddRunFile(kReportEntry, report.OpenToRead());
             m_bArchiveFailed = stored == ArchiveWriter::Result::ArchiveFailed;
         }
@@ -125,8 +126,7 @@ void PackingRun::PackSource(ArchiveWriter& archive, ZipSource source, RunReport*
         // through its folder, which is looked up once.
         win::FolderHandleScope folders;
         for (const std::wstring& file : files) {
-            m_bCancel = m_bCancel || m_observer.StopRequested();
-            if (m_bCancel) {
+            if (AskToStop()) {
                 break;
             }
             m_observer.FileStarted(file);

@@ -34,6 +34,8 @@ private:
     void PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport);
     bool AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
                       const std::wstring& filePath);
+    // Asks the observer, until it once said yes: whether the run is to stop now.
+    bool AskToStop();
     std::wstring DirectoryText(const ZipSource& source) const;
     void CountHandled(const std::wstring& filePath);
     bool Stopped() const { return m_bCancel || m_bArchiveFailed; }
