@@ -79,13 +79,19 @@ PackingRun::Result PackingRun::Run() {
         }
     }
 
+    bool reportLost = false;
     if (pReport != nullptr) {
-        // A report that lost a piece is left out rather than stored as if it were whole.
-        if (!Stopped() && report.Finish()) {
-            // The report is no part of the counted sources: it moves no progress.
-            archive.SetReadingHandler([this](std::uint64_t) { return !AskToStop(); });
-            ArchiveWriter::Result stored = archive.AddRunFile(kReportEntry, report.OpenToRead());
+        // A report that lost a piece is left out rather than stored as if it were whole; the
+        // user is told, since support will look for it.
+        if (!Stopped()) {
+            ArchiveWriter::Result stored = ArchiveWriter::Result::NotAdded;
+            if (report.Finish()) {
+                // The report is no part of the counted sources: it moves no progress.
+                archive.SetReadingHandler([this](std::uint64_t) { return !AskToStop(); });
+                stored = archive.AddRunFile(kReportEntry, report.OpenToRead());
+            }
             m_bArchiveFailed = stored == ArchiveWriter::Result::ArchiveFailed;
+            reportLost = stored == ArchiveWriter::Result::NotAdded;
         }
         report.Delete();
     }
@@ -98,7 +104,7 @@ PackingRun::Result PackingRun::Run() {
         archive.Discard();
         return Result::NotWritten;
     }
-    return Result::Finished;
+    return reportLost ? Result::FinishedWithoutReport : Result::Finished;
 }
 
 void PackingRun::PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport) {

@@ -15,7 +15,9 @@
 // failed run is left.
 class PackingRun {
 public:
-    enum class Result { Finished, Cancelled, NotWritten };
+    // FinishedWithoutReport: every source as in a finished run, but the report that was begun
+    // could not be stored whole.
+    enum class Result { Finished, FinishedWithoutReport, Cancelled, NotWritten };
 
     // Sources whose last count reached this many kB may hold files that need ZIP64.
     static constexpr double kZip64SourceKB = 4000000;

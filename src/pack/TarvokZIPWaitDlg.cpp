@@ -57,6 +57,9 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     case PackingRun::Result::Finished:
         OnOK();
         break;
+    case PackingRun::Result::FinishedWithoutReport:
+        EndDialog(kFinishedWithoutReport);
+        break;
     case PackingRun::Result::Cancelled:
         OnCancel();
         break;

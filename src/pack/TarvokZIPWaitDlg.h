@@ -11,11 +11,12 @@
 // The progress dialog of one packing run (PackingRun), started in OnInitDialog: the file in
 // hand, the progress bar, and a Cancel button that takes effect at once, inside a file too.
 // While the run goes on, the dialog's own events are handled at most once per frame, and no
-// other window's timers or input act. Ends with IDOK, IDCANCEL, or kNotWritten when the archive
-// could not be written.
+// other window's timers or input act. Ends with IDOK, IDCANCEL, kNotWritten when the archive
+// could not be written, or kFinishedWithoutReport when only the run report could not be stored.
 class CTarvokZIPWaitDlg : public afx::CDialogEx, private PackingObserver {
 public:
     static constexpr int kNotWritten = 3;
+    static constexpr int kFinishedWithoutReport = 4;
     // Steps of the progress bar: fine enough to move during a large file of a large run.
     static constexpr int kProgressMax = 10000;
 

@@ -30,6 +30,9 @@ const win::StringResource kStrings[] = {
     {IDS_INI_FILES, L"Ini-Dateien", L"Ini files"},
     {IDS_ADDITIONAL_FILES, L"Zusatzdaten", L"Additional files"},
     {IDS_NOT_WRITTEN, L"%s konnte nicht geschrieben werden!", L"%s could not be written!"},
+    {IDS_FINISHED_NO_REPORT,
+     L"Fertig! Der Bericht TarvokZIP.txt konnte nicht ins Archiv geschrieben werden.",
+     L"Finished! The report TarvokZIP.txt could not be added to the archive."},
     // What assistive technologies read for controls that show no text of their own.
     {IDS_BROWSE, L"Durchsuchen", L"Browse"},
     {IDS_SELECT_ALL, L"Alle auswählen", L"Select all"},

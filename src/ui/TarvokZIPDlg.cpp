@@ -620,9 +620,10 @@ void CTarvokZIPDlg::OnStart() {
         g_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
     }
     SetForegroundWindow();
-    if (result == IDOK) {
+    if (result == IDOK || result == CTarvokZIPWaitDlg::kFinishedWithoutReport) {
         SetItemText(IDCANCEL, win::LoadStringW(IDS_CLOSE));
-        AfxMessageBox(win::LoadStringW(IDS_FINISHED), MB_OK);
+        AfxMessageBox(win::LoadStringW(result == IDOK ? IDS_FINISHED : IDS_FINISHED_NO_REPORT),
+                      MB_OK);
     } else if (result == CTarvokZIPWaitDlg::kNotWritten) {
         AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_WRITTEN), {target}), MB_OK);
     } else {

@@ -516,7 +516,11 @@ TEST_F(PackingTest, AReportThatCannotBeWrittenWholeIsLeftOut) {
     }
     m_prefix.Env().Set("TMP", (m_prefix.Root() / "tinytmp").string());
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    // The sources are whole and kept; the user is told that the report is not there.
+    EXPECT_EQ(Start(),
+              (std::vector<std::wstring>{
+                  L"Finished! The report TarvokZIP.txt could not be added to the archive."}));
+    EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Close");
     test::ArchiveCheck check = test::CheckArchive(Target());
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "TarvokZIP.txt"), 0);
