@@ -1,14 +1,9 @@
 #include "pack/ArchiveWriter.h"
 
 #include "pack/ArchiveFaults.h"
+#include "pack/ZipCompress.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
-
-#include <Poco/DateTime.h>
-#include <Poco/Exception.h>
-#include <Poco/Path.h>
-#include <Poco/Zip/Compress.h>
-#include <Poco/Zip/ZipException.h>
 
 #include <algorithm>
 #include <cstring>
@@ -149,11 +144,6 @@ private:
     bool m_bRewritten = false;
     char m_aBuffer[1 << 16];
 };
-
-Poco::DateTime EntryDateTime(const win::FILETIME& modified) {
-    std::tm t = ArchiveEntryTime(modified);
-    return Poco::DateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-}
 
 ArchiveWriter::FileId IdOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
     return {info.dwVolumeSerialNumber,
@@ -353,7 +343,7 @@ struct ArchiveWriter::State {
     win::HANDLE file = win::INVALID_HANDLE_VALUE;
     std::unique_ptr<ArchiveFileBuf> buffer;
     std::unique_ptr<std::ostream> out;
-    std::unique_ptr<Poco::Zip::Compress> compress;
+    std::unique_ptr<ZipCompress> compress;
     FileId archive;
     std::vector<FileId> keptOut;
     ReadingHandler reading;
@@ -408,9 +398,8 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
     }
     m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->file);
     m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
-    try {
-        m_p->compress = std::make_unique<Poco::Zip::Compress>(*m_p->out, true, zip64);
-    } catch (...) {
+    m_p->compress = std::make_unique<ZipCompress>();
+    if (!m_p->compress->Start(*m_p->out, zip64)) {
         return false;
     }
     m_p->failed = false;
@@ -481,60 +470,51 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
                                               static_cast<win::LONGLONG>(start));
         },
         &m_p->reading, m_p->faults);
-    Poco::DateTime modified = EntryDateTime(info.ftLastWriteTime);
-    try {
-        std::string name = win::WideToUtf8(entryName);
-        Poco::Path entry(name, Poco::Path::PATH_WINDOWS);
-        // Poco adds a folder's entries once; files of one folder come one after another, so
-        // the folder of the last entry needs no second look.
-        std::string_view folder(name.data(), std::min(name.size(), name.find_last_of('\\') + 1));
-        if (entry.depth() > 0 && folder != m_p->lastFolder) {
-            m_p->compress->addDirectory(entry.parent(), modified);
+    std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
+    ZipCompress& compress = *m_p->compress;
+    std::string name = win::WideToUtf8(entryName);
+    // Poco adds a folder's entries once; files of one folder come one after another, so the
+    // folder of the last entry needs no second look.
+    std::string_view folder(name.data(), std::min(name.size(), name.find_last_of('\\') + 1));
+    ZipCompress::Outcome outcome = ZipCompress::Outcome::Added;
+    if (folder != m_p->lastFolder) {
+        outcome = compress.AddFolders(name, modified);
+        if (outcome == ZipCompress::Outcome::Added) {
             m_p->lastFolder = folder;
         }
-        // A file written over while it is read is read once more; a second time, it is left
-        // out.
-        for (bool again = true;; again = false) {
-            start = out.tellp();
-            try {
-                std::istream in(&buffer);
-                in.exceptions(std::ios::badbit);
-                m_p->compress->addFile(in, modified, entry, Poco::Zip::ZipCommon::CM_DEFLATE,
-                                       Poco::Zip::ZipCommon::CL_MAXIMUM);
-                break;
-            } catch (...) {
-                if (!buffer.Failed() || !out.good()) {
-                    throw;
-                }
-                // The entry was never completed: its bytes are cut off and the next entry is
-                // written in its place (Poco finds the end of the file before each entry's
-                // data).
-                if (!m_p->buffer->Truncate(static_cast<win::LONGLONG>(start))) {
-                    throw;
-                }
-                out.seekp(start);
-                if (!out.good()) {
-                    throw;
-                }
-                if (!again || !buffer.Rewritten() || !buffer.Restart()) {
-                    return buffer.Stopped() ? Result::Stopped : Result::NotAdded;
-                }
-                info = buffer.AtStart();
-                modified = EntryDateTime(info.ftLastWriteTime);
-            }
-        }
-    } catch (const Poco::Zip::ZipException&) {
-        // A name that Poco refuses, found before anything was written.
-        if (out.good()) {
-            return Result::NotAdded;
-        }
-        m_p->failed = true;
-        return Result::ArchiveFailed;
-    } catch (...) {
-        m_p->failed = true;
-        return Result::ArchiveFailed;
     }
-    if (!out.good()) {
+    // A file written over while it is read is read once more; a second time, it is left out.
+    for (bool again = true; outcome == ZipCompress::Outcome::Added; again = false) {
+        start = out.tellp();
+        std::istream in(&buffer);
+        in.exceptions(std::ios::badbit);
+        outcome = compress.AddFile(in, name, modified);
+        if (outcome == ZipCompress::Outcome::Added || !buffer.Failed() || !out.good()) {
+            break;
+        }
+        // The entry was never completed: its bytes are cut off and the next entry is written
+        // in its place (Poco finds the end of the file before each entry's data).
+        if (!m_p->buffer->Truncate(static_cast<win::LONGLONG>(start))) {
+            outcome = ZipCompress::Outcome::Failed;
+            break;
+        }
+        out.seekp(start);
+        if (!out.good()) {
+            outcome = ZipCompress::Outcome::Failed;
+            break;
+        }
+        if (!again || !buffer.Rewritten() || !buffer.Restart()) {
+            return buffer.Stopped() ? Result::Stopped : Result::NotAdded;
+        }
+        info = buffer.AtStart();
+        modified = ArchiveEntryTime(info.ftLastWriteTime);
+        outcome = ZipCompress::Outcome::Added;
+    }
+    // A name that Poco refuses is found before anything was written.
+    if (outcome == ZipCompress::Outcome::Refused && out.good()) {
+        return Result::NotAdded;
+    }
+    if (outcome != ZipCompress::Outcome::Added || !out.good()) {
         m_p->failed = true;
         return Result::ArchiveFailed;
     }
@@ -551,21 +531,16 @@ bool ArchiveWriter::Close() {
     if (!m_p || m_p->file == win::INVALID_HANDLE_VALUE) {
         return false;
     }
-    try {
-        if (!m_p->failed && m_p->compress) {
-            // The central directory is written in one piece by close: it is kept back, marked
-            // and written then.
-            if (!m_p->buffer->Hold()) {
-                m_p->failed = true;
-            } else {
-                m_p->compress->close();
-                MarkUnixEntries(m_p->buffer->Held());
-                m_p->failed = !m_p->buffer->Release();
-                m_p->out->flush();
-            }
+    if (!m_p->failed && m_p->compress) {
+        // The central directory is written in one piece by close: it is kept back, marked and
+        // written then.
+        if (!m_p->buffer->Hold() || !m_p->compress->Close()) {
+            m_p->failed = true;
+        } else {
+            MarkUnixEntries(m_p->buffer->Held());
+            m_p->failed = !m_p->buffer->Release();
+            m_p->out->flush();
         }
-    } catch (...) {
-        m_p->failed = true;
     }
     m_p->failed = m_p->failed || !m_p->out || !m_p->out->good();
     m_p->compress.reset();

@@ -1,0 +1,76 @@
+#include "pack/ZipCompress.h"
+
+#include <Poco/DateTime.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
+#include <Poco/Zip/ZipException.h>
+
+namespace {
+
+Poco::DateTime DateTimeOf(const std::tm& t) {
+    return Poco::DateTime(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+} // namespace
+
+struct ZipCompress::State {
+    std::unique_ptr<Poco::Zip::Compress> compress;
+};
+
+ZipCompress::ZipCompress() : m_p(std::make_unique<State>()) {}
+
+ZipCompress::~ZipCompress() = default;
+
+bool ZipCompress::Start(std::ostream& out, bool zip64) {
+    try {
+        m_p->compress = std::make_unique<Poco::Zip::Compress>(out, true, zip64);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+ZipCompress::Outcome ZipCompress::AddFolders(const std::string& name, const std::tm& modified) {
+    if (!m_p->compress) {
+        return Outcome::Failed;
+    }
+    try {
+        Poco::Path entry(name, Poco::Path::PATH_WINDOWS);
+        if (entry.depth() > 0) {
+            m_p->compress->addDirectory(entry.parent(), DateTimeOf(modified));
+        }
+        return Outcome::Added;
+    } catch (const Poco::Zip::ZipException&) {
+        return Outcome::Refused;
+    } catch (...) {
+        return Outcome::Failed;
+    }
+}
+
+ZipCompress::Outcome ZipCompress::AddFile(std::istream& in, const std::string& name,
+                                          const std::tm& modified) {
+    if (!m_p->compress) {
+        return Outcome::Failed;
+    }
+    try {
+        m_p->compress->addFile(in, DateTimeOf(modified), Poco::Path(name, Poco::Path::PATH_WINDOWS),
+                               Poco::Zip::ZipCommon::CM_DEFLATE, Poco::Zip::ZipCommon::CL_MAXIMUM);
+        return Outcome::Added;
+    } catch (const Poco::Zip::ZipException&) {
+        return Outcome::Refused;
+    } catch (...) {
+        return Outcome::Failed;
+    }
+}
+
+bool ZipCompress::Close() {
+    if (!m_p->compress) {
+        return false;
+    }
+    try {
+        m_p->compress->close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
