@@ -95,10 +95,9 @@ void AppendReportText(std::wstring_view text, std::wstring& out) {
     for (wchar_t& c : std::span(out).subspan(start)) {
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
             c = L'\uFFFD';
-        } else {
-            c = win::ValidUnicode(c);
         }
     }
+    win::MakeValidUnicode(out, start);
 }
 
 std::wstring ReportHead(const ZipJob& job, std::time_t now,

@@ -90,6 +90,14 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
     // technologies read of controls without a text, 154 for a run whose report is missing.
     EXPECT_EQ(ProgramStringTable().size(), 25u);
     EXPECT_EQ(LoadStringW(IDS_BROWSE, LANG_GERMAN_GERMANY), L"Durchsuchen");
+    // Every German user interface (Austria, Switzerland, Liechtenstein, ...) is German; only
+    // the primary language counts.
+    for (LANGID language : {0x0407, 0x0C07, 0x0807, 0x1407}) {
+        EXPECT_EQ(LoadStringW(IDS_INI_FILES, language), L"Ini-Dateien") << language;
+    }
+    for (LANGID language : {0x0409, 0x0809, 0x040C, 0x0000}) {
+        EXPECT_EQ(LoadStringW(IDS_INI_FILES, language), L"Ini files") << language;
+    }
 }
 
 TEST(FormatString, FormatsAsTheFrameworkDoes) {

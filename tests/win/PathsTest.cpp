@@ -58,7 +58,7 @@ TEST_F(PathsTest, FullPathsAreNormalisedAsWindowsDoes) {
              {L"\\\\server\\share\\a\\..\\b", L"\\\\server\\share\\b"},
              {L"", L""},
          }) {
-        EXPECT_EQ(GetFullPathName(c.in), c.out) << WideToUtf8(c.in);
+        EXPECT_EQ(FullPathName(c.in), c.out) << WideToUtf8(c.in);
     }
 }
 

@@ -25,6 +25,21 @@ TEST(Text, Utf16LengthsAndOrder) {
     EXPECT_LT(CompareUtf16(L"\U0001F600", L"\uFF21"), 0);
     EXPECT_LT(CompareUtf16(L"AB", L"ABC"), 0);
     EXPECT_EQ(CompareUtf16(L"AB", L"AB"), 0);
+    EXPECT_EQ(WideToUtf16(L"\U0001F600"), u"\U0001F600");
+    EXPECT_EQ(WideToUtf8(L"\U0001F600"), "\xf0\x9f\x98\x80");
+}
+
+TEST(Text, OnlyWhatIsNoScalarValueIsReplaced) {
+    std::wstring lone = L"a";
+    lone.push_back(static_cast<wchar_t>(0xD800));
+    lone += L"b";
+    lone.push_back(static_cast<wchar_t>(0xDC41));
+    EXPECT_EQ(ValidUnicode(lone), L"a\uFFFDb\uFFFD");
+    EXPECT_EQ(ValidUnicode(L"x\U0001F600\u00E4"), L"x\U0001F600\u00E4");
+    std::wstring report = L"kept ";
+    report += lone;
+    MakeValidUnicode(report, 5);
+    EXPECT_EQ(report, L"kept a\uFFFDb\uFFFD");
 }
 
 TEST(Text, CaseRules) {

@@ -104,7 +104,7 @@ int AfxWinMain(int argc, char** argv, CWinApp& app) {
     }
     // Qt's own texts (the buttons of message boxes, the pickers) in the program's language.
     QTranslator qtTexts;
-    if (win::GetUserDefaultUILanguage() == win::LANG_GERMAN_GERMANY &&
+    if (win::IsGermanLanguage(win::GetUserDefaultUILanguage()) &&
         qtTexts.load(QLocale(QLocale::German), "qtbase", "_",
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(&qtTexts);

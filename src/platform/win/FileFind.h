@@ -39,6 +39,12 @@ struct FolderListing {
     }
 };
 
+// True for the patterns that match every name ("*.*" and "*").
+bool MatchesEverything(std::wstring_view pattern);
+
+// Puts a listing in its order: "." and ".." first, then by upper-cased name.
+void SortListing(FolderListing& listing);
+
 class CFileFind {
 public:
     // Lists the entries that match the pattern: "." and ".." first (but at a drive root),

@@ -4,13 +4,20 @@
 
 #include <clocale>
 #include <cstdio>
+#if !defined(_WIN32)
 #include <locale.h>
+#endif
 #include <vector>
 
 namespace win {
 
 namespace {
 
+#if defined(_WIN32)
+// Windows' C runtime stays in the "C" locale unless the program sets another, which it never
+// does: numbers come out with a point and no grouping as they are.
+class CLocaleScope {};
+#else
 // Numbers are printed in the C locale: a point as decimal separator, no grouping, whatever
 // locale the process runs in.
 class CLocaleScope {
@@ -27,10 +34,11 @@ private:
     }
     locale_t m_previous;
 };
+#endif
 
 template <typename T>
 std::wstring PrintNumber(const std::string& directive, T value) {
-    CLocaleScope cLocale;
+    [[maybe_unused]] CLocaleScope cLocale;
     char buffer[512];
     int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) {

@@ -31,7 +31,7 @@ bool StatWindowsPath(std::wstring_view windowsPath, struct stat& st);
 bool StatInWalk(std::wstring_view windowsPath, struct stat& st);
 int OpenInWalk(std::wstring_view windowsPath, int flags, std::string& hostPath);
 
-// True for a path that GetFullPathName would return unchanged but for the drive letter:
+// True for a path that FullPathName would return unchanged but for the drive letter:
 // "X:\\" followed by components other than "." and ".." with single backslashes.
 bool IsNormalAbsolute(std::wstring_view path);
 

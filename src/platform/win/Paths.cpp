@@ -137,7 +137,7 @@ std::optional<SplitPath> Split(std::wstring_view windowsPath) {
     if (windowsPath.empty()) {
         return std::nullopt;
     }
-    std::wstring full = GetFullPathName(windowsPath);
+    std::wstring full = FullPathName(windowsPath);
     if (full.size() < 2 || full[1] != L':') {
         return std::nullopt;
     }
@@ -280,7 +280,7 @@ bool IsNormalAbsolute(std::wstring_view path) {
     return true;
 }
 
-std::wstring GetFullPathName(std::wstring_view input) {
+std::wstring FullPathName(std::wstring_view input) {
     if (input.empty()) {
         return {};
     }

@@ -20,7 +20,7 @@ std::optional<std::string> DriveRoot(wchar_t letter);
 // GetFullPathNameW's normalisation: '/' becomes '\', the path is made absolute against the
 // current directory, "." and ".." are resolved, repeated separators fold, wildcards and a
 // trailing backslash stay. An empty path gives an empty result.
-std::wstring GetFullPathName(std::wstring_view path);
+std::wstring FullPathName(std::wstring_view path);
 
 // The host path that a Windows path names. Components that do not exist under their exact
 // name are looked up without regard to case; a component that cannot be found stays as

@@ -1,10 +1,13 @@
 #include "platform/win/System.h"
 
+#include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 
+#include <cstdlib>
 #include <netdb.h>
 #include <pwd.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace win {
@@ -50,6 +53,17 @@ BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
         return false;
     }
     return CopyName(Utf8ToWide(pw->pw_name), lpBuffer, pcbBuffer, true);
+}
+
+LANGID GetUserDefaultUILanguage() {
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return std::string_view(value).starts_with("de") ? LANG_GERMAN_GERMANY
+                                                             : LANG_ENGLISH_US;
+        }
+    }
+    return LANG_ENGLISH_US;
 }
 
 } // namespace win

@@ -1,10 +1,6 @@
 #include "platform/win/Text.h"
 
-#include <clocale>
 #include <cstdint>
-#include <cwchar>
-#include <cwctype>
-#include <locale.h>
 
 namespace win {
 
@@ -12,20 +8,53 @@ namespace {
 
 constexpr char32_t kEscapeBase = 0xDC00;
 
+// Wide text is UTF-16 where wchar_t has 16 bits (Windows), UTF-32 otherwise.
+constexpr bool kWideIsUtf16 = sizeof(wchar_t) == 2;
+
+bool IsHighSurrogate(char32_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+
+// A code point beyond the first plane: a surrogate pair in UTF-16.
+bool IsSupplementary(char32_t cp) {
+    return cp >= 0x10000 && cp <= 0x10FFFF;
+}
+
+bool IsLowSurrogate(char32_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// The code point that starts at text[i], and how many units it takes.
+char32_t CodePointAt(std::wstring_view text, std::size_t i, std::size_t& units) {
+    auto u = static_cast<char32_t>(text[i]);
+    units = 1;
+    if (kWideIsUtf16 && IsHighSurrogate(u) && i + 1 < text.size() &&
+        IsLowSurrogate(static_cast<char32_t>(text[i + 1]))) {
+        units = 2;
+        return 0x10000 + ((u - 0xD800) << 10) + (static_cast<char32_t>(text[i + 1]) - 0xDC00);
+    }
+    return u;
+}
+
+void AppendCodePoint(char32_t cp, std::wstring& out) {
+    if (kWideIsUtf16 && cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<wchar_t>(cp));
+    }
+}
+
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
 }
 
 // Code point order adjusted to UTF-16 code-unit order: the supplementary planes (surrogate
-// pairs) sort between U+D7FF and U+E000.
+// pairs) sort between U+D7FF and U+E000. UTF-16 units are in that order already.
 std::uint32_t Utf16OrderKey(wchar_t c) {
     auto v = static_cast<std::uint32_t>(c);
-    return (v >= 0xE000 && v <= 0xFFFF) ? v + 0x200000 : v;
-}
-
-locale_t Utf8Locale() {
-    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-    return locale;
+    return (!kWideIsUtf16 && v >= 0xE000 && v <= 0xFFFF) ? v + 0x200000 : v;
 }
 
 } // namespace
@@ -64,7 +93,7 @@ void AppendUtf8ToWide(std::string_view utf8, std::wstring& out) {
         }
         valid = valid && cp >= min && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
         if (valid) {
-            out.push_back(static_cast<wchar_t>(cp));
+            AppendCodePoint(cp, out);
             i += len;
         } else {
             out.push_back(static_cast<wchar_t>(kEscapeBase + c));
@@ -76,8 +105,8 @@ void AppendUtf8ToWide(std::string_view utf8, std::wstring& out) {
 std::string WideToUtf8(std::wstring_view wide) {
     std::string out;
     out.reserve(wide.size());
-    for (wchar_t w : wide) {
-        auto cp = static_cast<char32_t>(w);
+    for (std::size_t i = 0, units = 1; i < wide.size(); i += units) {
+        char32_t cp = CodePointAt(wide, i, units);
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));
         } else if (cp >= kEscapeBase + 0x80 && cp <= kEscapeBase + 0xFF) {
@@ -105,15 +134,17 @@ std::string WideToUtf8(std::wstring_view wide) {
 }
 
 std::wstring ValidUnicode(std::wstring text) {
-    for (wchar_t& c : text) {
-        c = ValidUnicode(c);
-    }
+    MakeValidUnicode(text, 0);
     return text;
 }
 
-wchar_t ValidUnicode(wchar_t c) {
-    auto code = static_cast<std::uint32_t>(c);
-    return (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF ? L'\uFFFD' : c;
+void MakeValidUnicode(std::wstring& text, std::size_t from) {
+    for (std::size_t i = from, units = 1; i < text.size(); i += units) {
+        char32_t cp = CodePointAt(text, i, units);
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+            text[i] = L'\uFFFD';
+        }
+    }
 }
 
 std::u16string WideToUtf16(std::wstring_view wide) {
@@ -123,6 +154,10 @@ std::u16string WideToUtf16(std::wstring_view wide) {
 }
 
 void AppendUtf16(std::wstring_view wide, std::u16string& out) {
+    if constexpr (kWideIsUtf16) {
+        out.append(wide.begin(), wide.end());
+        return;
+    }
     out.reserve(out.size() + wide.size());
     for (wchar_t w : wide) {
         auto cp = static_cast<char32_t>(w);
@@ -139,6 +174,9 @@ void AppendUtf16(std::wstring_view wide, std::u16string& out) {
 }
 
 std::wstring Utf16ToWide(std::u16string_view utf16) {
+    if constexpr (kWideIsUtf16) {
+        return std::wstring(utf16.begin(), utf16.end());
+    }
     std::wstring out;
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
@@ -167,42 +205,13 @@ std::wstring WideFromUtf16Bytes(const unsigned char* data, std::size_t size) {
 
 std::size_t Utf16Length(std::wstring_view wide) {
     std::size_t n = wide.size();
+    if constexpr (kWideIsUtf16) {
+        return n;
+    }
     for (wchar_t w : wide) {
-        if (static_cast<char32_t>(w) >= 0x10000 && static_cast<char32_t>(w) <= 0x10FFFF) {
-            ++n;
-        }
+        n += IsSupplementary(static_cast<char32_t>(w)) ? 1 : 0;
     }
     return n;
-}
-
-std::wstring WidenAnsi(const char* text) {
-    if (text == nullptr || *text == '\0') {
-        return {};
-    }
-    locale_t env = newlocale(LC_CTYPE_MASK, "", locale_t{});
-    if (env == locale_t{}) {
-        env = newlocale(LC_CTYPE_MASK, "C", locale_t{});
-    }
-    locale_t previous = uselocale(env);
-    std::mbstate_t state{};
-    const char* src = text;
-    std::size_t n = std::mbsrtowcs(nullptr, &src, 0, &state);
-    std::wstring out;
-    if (n != static_cast<std::size_t>(-1)) {
-        out.resize(n);
-        src = text;
-        state = {};
-        std::mbsrtowcs(out.data(), &src, n, &state);
-    }
-    uselocale(previous);
-    freelocale(env);
-    return out;
-}
-
-bool IsWideSpace(wchar_t c) {
-    locale_t locale = Utf8Locale();
-    return locale != locale_t{} ? iswspace_l(static_cast<wint_t>(c), locale) != 0
-                                : std::iswspace(static_cast<wint_t>(c)) != 0;
 }
 
 std::wstring ToUpperAscii(std::wstring text) {
@@ -228,14 +237,6 @@ bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b) {
     return true;
 }
 
-wchar_t FoldCase(wchar_t c) {
-    if (c < 0x80) {
-        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
-    }
-    locale_t locale = Utf8Locale();
-    return locale == locale_t{} ? c : static_cast<wchar_t>(towupper_l(c, locale));
-}
-
 std::wstring FoldCase(std::wstring_view text) {
     std::wstring out(text);
     for (wchar_t& c : out) {
@@ -254,19 +255,6 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b) {
         }
     }
     return true;
-}
-
-std::wstring LowerCase(std::wstring_view text) {
-    std::wstring out(text);
-    locale_t locale = Utf8Locale();
-    for (wchar_t& c : out) {
-        if (c < 0x80) {
-            c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-        } else if (locale != locale_t{}) {
-            c = static_cast<wchar_t>(towlower_l(c, locale));
-        }
-    }
-    return out;
 }
 
 int CompareUtf16(std::wstring_view a, std::wstring_view b) {

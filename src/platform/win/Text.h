@@ -19,7 +19,8 @@ std::string WideToUtf8(std::wstring_view wide);
 // The text with every code point that is no Unicode scalar value (a lone surrogate, such as
 // the stand-in for a byte that was not UTF-8) replaced by U+FFFD.
 std::wstring ValidUnicode(std::wstring text);
-wchar_t ValidUnicode(wchar_t c);
+// The same in place, from `from` on.
+void MakeValidUnicode(std::wstring& text, std::size_t from);
 
 std::u16string WideToUtf16(std::wstring_view wide);
 // The same, appended to `out`.
