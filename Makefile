@@ -4,18 +4,21 @@
 #             messages, build with sanitizers and warnings as errors, run every test.
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
+# make windows: cross-build the Windows program into build/windows/TarvokZIP (its libraries
+#             are built once from Debian's sources into ~/.cache/tarvokzip/windows).
 
 BUILD_TEST := build/test
 BUILD_RELEASE := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps test build demo run bench package clean
+.PHONY: deps test build demo run bench package windows clean
 
 deps:
 	bash scripts/install-deps
 
 test: deps
 	python3 scripts/check-layers
+	python3 scripts/check-win-macros
 	bash scripts/check-version
 	bash scripts/check-commits
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
@@ -39,6 +42,9 @@ bench: build
 
 package: deps
 	bash scripts/build-package
+
+windows: deps
+	bash scripts/build-windows
 
 clean:
 	rm -rf build

@@ -1,0 +1,80 @@
+#include "platform/win/FileFind.h"
+
+#include "platform/win/FileApi.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
+#include "platform/win/windows/Native.h"
+
+// Listings through FindFirstFileExW, in the order and with the rules that both hosts share.
+
+namespace win {
+
+BOOL CFileFind::FindFile(const std::wstring& pattern) {
+    Close();
+    if (Utf16Length(pattern) >= MAX_PATH) {
+        return false;
+    }
+    std::wstring full = FullPathName(pattern);
+    std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) {
+        return false;
+    }
+    std::wstring namePattern = full.substr(slash + 1);
+    full.resize(slash + 1);
+    m_strRoot = std::move(full);
+    m_bAll = true;
+
+    auto listing = std::make_shared<FolderListing>();
+    // Which folder this is, for a walk that must enter each folder once.
+    ::HANDLE folder = ::CreateFileW(m_strRoot.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder != INVALID_HANDLE_VALUE) {
+        ::BY_HANDLE_FILE_INFORMATION info{};
+        if (::GetFileInformationByHandle(folder, &info)) {
+            listing->opened = true;
+            listing->device = info.dwVolumeSerialNumber;
+            listing->inode =
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        }
+        ::CloseHandle(folder);
+    }
+    std::wstring search = m_strRoot + L'*';
+    ::WIN32_FIND_DATAW data{};
+    ::HANDLE find = ::FindFirstFileExW(search.c_str(), ::FindExInfoBasic, &data,
+                                       ::FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (find == INVALID_HANDLE_VALUE) {
+        m_pListing = std::move(listing);
+        return false;
+    }
+    bool driveRoot = m_strRoot.size() == 3 && m_strRoot[1] == L':';
+    do {
+        std::wstring_view name = data.cFileName;
+        bool dots = name == L"." || name == L"..";
+        if ((dots && driveRoot) || !MatchesWildcard(namePattern, name) ||
+            (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+            continue;
+        }
+        // Regular files and folders, links to them as what they point to.
+        DWORD attributes = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                               ? static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)
+                               : static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+        auto offset = static_cast<std::uint32_t>(listing->names.size());
+        listing->names.append(name);
+        listing->entries.push_back({offset, static_cast<std::uint32_t>(name.size()), attributes});
+    } while (::FindNextFileW(find, &data));
+    ::FindClose(find);
+    SortListing(*listing);
+    m_pListing = std::move(listing);
+    return !m_pListing->entries.empty();
+}
+
+BOOL CWalkedFolders::Enter(const CFileFind& find) {
+    const FolderListing* listing = find.m_pListing.get();
+    if (listing == nullptr || !listing->opened) {
+        return true;
+    }
+    return m_setEntered.insert({listing->device, listing->inode}).second;
+}
+
+} // namespace win

@@ -1,0 +1,31 @@
+#pragma once
+
+// What the Windows host files share: <windows.h> and the conversions between the layer's
+// types and the API's. Included last in those files, after the layer's own headers, so that
+// the API's macros never meet a declaration of the layer.
+
+#include "platform/win/WinTypes.h"
+
+#include <string>
+#include <windows.h>
+
+namespace win::native {
+
+// The layer's structures have the API's layout; only their C++ types differ.
+template <typename To, typename From>
+To* As(From* from) {
+    static_assert(sizeof(To) == sizeof(From));
+    return reinterpret_cast<To*>(from);
+}
+
+// Sets the error that GetLastError returns and returns false.
+inline BOOL Fail(::DWORD error) {
+    ::SetLastError(error);
+    return false;
+}
+
+// ".~" and 16 random hexadecimal digits, ".tmp": a hidden name that another user can neither
+// guess nor block.
+std::wstring RandomHiddenName();
+
+} // namespace win::native

@@ -1,0 +1,32 @@
+#include "platform/win/System.h"
+
+#include "platform/win/StringTable.h"
+#include "platform/win/windows/Native.h"
+
+namespace win {
+
+BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, wchar_t* lpBuffer, DWORD* nSize) {
+    if (nSize == nullptr) {
+        return false;
+    }
+    ::DWORD size = *nSize;
+    BOOL ok = ::GetComputerNameExW(static_cast<::COMPUTER_NAME_FORMAT>(format), lpBuffer, &size);
+    *nSize = size;
+    return ok;
+}
+
+BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
+    if (pcbBuffer == nullptr) {
+        return false;
+    }
+    ::DWORD size = *pcbBuffer;
+    BOOL ok = ::GetUserNameW(lpBuffer, &size);
+    *pcbBuffer = size;
+    return ok;
+}
+
+LANGID GetUserDefaultUILanguage() {
+    return ::GetUserDefaultUILanguage();
+}
+
+} // namespace win

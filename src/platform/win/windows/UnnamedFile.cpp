@@ -1,0 +1,162 @@
+// Files that are not there until they are whole, the Windows way: a hidden file of a random
+// name, marked for deletion from the moment it is made, so that the system removes it however
+// the program ends; once whole it is unmarked and renamed over its final name in one step.
+
+#include "platform/win/FileApi.h"
+#include "platform/win/Text.h"
+#include "platform/win/windows/Native.h"
+
+#include <bcrypt.h>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace win {
+
+namespace {
+
+// Where each such file was made, until it is named.
+struct Unnamed {
+    std::wstring folder; // with a trailing backslash
+    std::wstring hiddenPath;
+    ::BY_HANDLE_FILE_INFORMATION folderId{};
+};
+
+std::mutex g_lock;
+std::map<HANDLE, Unnamed> g_unnamed;
+
+} // namespace
+
+std::wstring native::RandomHiddenName() {
+    unsigned char bytes[8] = {};
+    ::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+    std::wstring name = L".~";
+    for (unsigned char b : bytes) {
+        name += kDigits[b >> 4];
+        name += kDigits[b & 0xF];
+    }
+    return name + L".tmp";
+}
+
+namespace {
+
+bool FolderIdentity(const std::wstring& folder, ::BY_HANDLE_FILE_INFORMATION& id) {
+    ::HANDLE handle = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool known = ::GetFileInformationByHandle(handle, &id) != 0;
+    ::CloseHandle(handle);
+    return known;
+}
+
+bool SetDeleted(::HANDLE file, bool deleted) {
+    ::FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = deleted ? TRUE : FALSE;
+    return ::SetFileInformationByHandle(file, ::FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
+} // namespace
+
+HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned /*mode*/) {
+    std::wstring where = folder != nullptr ? folder : L"";
+    if (!where.empty() && where.back() != L'\\') {
+        where += L'\\';
+    }
+    Unnamed unnamed;
+    if (where.empty() || !FolderIdentity(where, unnamed.folderId)) {
+        native::Fail(ERROR_PATH_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    unnamed.folder = where;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unnamed.hiddenPath = where + native::RandomHiddenName();
+        // No other program may open it for writing or delete it while it is ours.
+        ::HANDLE file = ::CreateFileW(
+            unnamed.hiddenPath.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS) {
+                continue;
+            }
+            return INVALID_HANDLE_VALUE;
+        }
+        if (!SetDeleted(file, true)) {
+            ::DWORD error = ::GetLastError();
+            ::CloseHandle(file);
+            ::DeleteFileW(unnamed.hiddenPath.c_str());
+            native::Fail(error);
+            return INVALID_HANDLE_VALUE;
+        }
+        std::lock_guard lock(g_lock);
+        g_unnamed.emplace(file, std::move(unnamed));
+        return file;
+    }
+    native::Fail(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
+    Unnamed unnamed;
+    {
+        std::lock_guard lock(g_lock);
+        auto found = g_unnamed.find(file);
+        if (found == g_unnamed.end() || path == nullptr) {
+            return native::Fail(ERROR_INVALID_HANDLE);
+        }
+        unnamed = found->second;
+    }
+    std::wstring target(path);
+    std::size_t slash = target.find_last_of(L'\\');
+    ::BY_HANDLE_FILE_INFORMATION folderNow{};
+    if (slash == std::wstring::npos || slash + 1 == target.size() ||
+        !FolderIdentity(target.substr(0, slash + 1), folderNow) ||
+        folderNow.dwVolumeSerialNumber != unnamed.folderId.dwVolumeSerialNumber ||
+        folderNow.nFileIndexHigh != unnamed.folderId.nFileIndexHigh ||
+        folderNow.nFileIndexLow != unnamed.folderId.nFileIndexLow) {
+        return native::Fail(ERROR_FILE_NOT_FOUND); // the folder was moved meanwhile
+    }
+    if (!SetDeleted(file, false)) {
+        return false;
+    }
+    // Renamed over the final name in one step; the old file of that name stays until then.
+    std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::string buffer(sizeof(::FILE_RENAME_INFO) + nameBytes, '\0');
+    auto* rename = reinterpret_cast<::FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<::DWORD>(nameBytes);
+    std::copy(target.begin(), target.end(), rename->FileName);
+    if (!::SetFileInformationByHandle(file, ::FileRenameInfo, rename,
+                                      static_cast<::DWORD>(buffer.size()))) {
+        ::DWORD error = ::GetLastError();
+        SetDeleted(file, true);
+        return native::Fail(error);
+    }
+    ::FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file, ::FileBasicInfo, &basic, sizeof basic)) {
+        basic.FileAttributes &=
+            ~static_cast<::DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY);
+        if (basic.FileAttributes == 0) {
+            basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        }
+        ::SetFileInformationByHandle(file, ::FileBasicInfo, &basic, sizeof basic);
+    }
+    std::lock_guard lock(g_lock);
+    g_unnamed.erase(file);
+    return true;
+}
+
+BOOL CloseHandle(HANDLE file) {
+    {
+        std::lock_guard lock(g_lock);
+        g_unnamed.erase(file);
+    }
+    return ::CloseHandle(file);
+}
+
+} // namespace win
