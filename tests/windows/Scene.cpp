@@ -26,4 +26,28 @@ void SetEnvironment(const wchar_t* name, const wchar_t* value) {
     ::SetEnvironmentVariableW(name, value);
 }
 
+void* StartThisProgram(const std::wstring& filter, const wchar_t* name, const std::wstring& value) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+    ::SetEnvironmentVariableW(name, value.c_str());
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    nullptr, &startup, &process);
+    ::SetEnvironmentVariableW(name, nullptr);
+    if (!started) {
+        return nullptr;
+    }
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+void Kill(void* process) {
+    ::TerminateProcess(process, 9);
+    ::WaitForSingleObject(process, INFINITE);
+    ::CloseHandle(process);
+}
+
 } // namespace test

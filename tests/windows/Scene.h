@@ -15,4 +15,10 @@ void DeleteUserKey(const std::wstring& key);
 // Sets (or, with nullptr, removes) an environment variable of the process.
 void SetEnvironment(const wchar_t* name, const wchar_t* value);
 
+// Runs this test program once more, for the tests that `filter` selects, with one more
+// environment variable; returns the process to kill, or nullptr.
+void* StartThisProgram(const std::wstring& filter, const wchar_t* name, const std::wstring& value);
+// Ends a process at once, as the task manager does, and waits until it is gone.
+void Kill(void* process);
+
 } // namespace test

@@ -10,10 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -140,6 +143,35 @@ TEST_F(WindowsHostTest, AnUnnamedFileIsThereOnlyOnceItIsNamed) {
     ASSERT_TRUE(win::GetFileAttributesExW((Root() + L"TarvokZIP.zip").c_str(),
                                           win::GetFileExInfoStandard, &data));
     EXPECT_EQ(data.dwFileAttributes & (win::FILE_ATTRIBUTE_HIDDEN | 0x100), 0u);
+}
+
+// The half of the next test that runs in a process of its own and is killed there.
+TEST(WindowsHostChild, HoldsAnUnnamedFileUntilKilled) {
+    const char* folder = std::getenv("TARVOK_CHILD_FOLDER");
+    if (folder == nullptr) {
+        GTEST_SKIP() << "only run by WindowsHostTest.AKilledProgramLeavesNothing";
+    }
+    win::HANDLE file = win::CreateUnnamedFileW(win::Utf8ToWide(folder).c_str(), 0666);
+    ASSERT_NE(file, win::INVALID_HANDLE_VALUE);
+    win::DWORD written = 0;
+    win::WriteFile(file, "half an archive", 15, &written, nullptr);
+    std::ofstream(fs::path(folder) / "ready") << "ready";
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // until it is killed
+    }
+}
+
+TEST_F(WindowsHostTest, AKilledProgramLeavesNothing) {
+    void* child = test::StartThisProgram(L"WindowsHostChild.*", L"TARVOK_CHILD_FOLDER",
+                                         m_root.wstring() + L"\\");
+    ASSERT_NE(child, nullptr);
+    for (int i = 0; i < 600 && !fs::exists(m_root / "ready"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(fs::exists(m_root / "ready"));
+    EXPECT_EQ(Names().size(), 2u); // the file in the making is there, hidden
+    test::Kill(child);
+    EXPECT_EQ(Names(), std::vector<std::wstring>{L"ready"});
 }
 
 TEST_F(WindowsHostTest, TheReportFileIsReadBackAndDeletesItself) {

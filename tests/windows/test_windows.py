@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The Windows program under Wine and Xvfb, acted on from outside as a user would.
+
+  portable   the program of the portable folder counts a small installation, packs it on
+             Start, says "Finished!" (and "Fertig!" in German), and its archive reads right
+  installer  the installer installs silently for this user, the installed program packs once,
+             and the uninstaller leaves nothing of it in the prefix
+
+Usage: test_windows.py BUILD PREFIX [SCENARIO ...], on a display (xvfb-run). PREFIX is a Wine
+prefix made for the test; its Documents folder is where the archive goes.
+"""
+
+import os
+import pathlib
+import subprocess
+import sys
+import time
+import zipfile
+
+DEADLINE = 60
+
+
+def wait_for(condition, what, timeout=DEADLINE):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("timed out waiting for " + what)
+
+
+class Wine:
+    def __init__(self, prefix, language):
+        self.prefix = pathlib.Path(prefix)
+        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=", LANG=language, LC_ALL=language)
+
+    def run(self, *command):
+        return subprocess.run(["wine", *map(str, command)], env=self.env, check=True,
+                              capture_output=True, text=True, errors="replace").stdout
+
+    def start(self, *command):
+        return subprocess.Popen(["wine", *map(str, command)], env=self.env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_idle(self):
+        subprocess.run(["wineserver", "-w"], env=self.env, check=True)
+
+    def user_folder(self, *parts):
+        users = self.prefix / "drive_c" / "users"
+        user = next(p for p in users.iterdir() if p.name != "Public")
+        return user.joinpath(*parts)
+
+    def documents(self):
+        return self.user_folder("Documents").resolve()
+
+
+def windows_of(pid_filter=None):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                           capture_output=True, text=True).stdout.split()
+    names = {}
+    for wid in found:
+        name = subprocess.run(["xdotool", "getwindowname", wid], capture_output=True,
+                              text=True).stdout.strip()
+        names[wid] = name
+    return names
+
+
+def press(window, key):
+    subprocess.run(["xdotool", "windowactivate", "--sync", window], capture_output=True)
+    subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, capture_output=True)
+    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, capture_output=True)
+
+
+def install_suite(wine):
+    data = wine.prefix / "drive_c" / "Daten"
+    for name, text in {"Config/Setup.ini": "[Setup]\nx=1\n", "Config/Postprocessor.cfg": "p\n",
+                       "Database/Materials.db": "db\n", "log/2026-12-01.log": "log\n"}.items():
+        path = data / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_text(text)
+    wine.run("reg", "add", r"HKCU\Software\Tarvok\Path", "/v", "DATEN", "/t", "REG_SZ", "/d",
+             r"C:\Daten", "/f")
+
+
+def pack_once(wine, program, finished, screenshot):
+    """Starts the program, presses Start, answers the message box and closes it."""
+    target = wine.documents() / "TarvokZIP.zip"
+    if target.exists():
+        target.unlink()
+    process = wine.start(program)
+    try:
+        main = wait_for(lambda: next((w for w, n in windows_of().items() if n == "TarvokZIP"),
+                                     None), "the main window")
+        press(main, "Return")  # Start is the default button
+        wait_for(target.exists, "the archive at " + str(target))
+        box = wait_for(lambda: next((w for w, n in windows_of().items() if w != main), None),
+                       "the message box saying " + finished)
+        subprocess.run(["import", "-window", "root", str(screenshot)], check=False)
+        press(box, "Return")
+        press(main, "Escape")
+        process.wait(timeout=DEADLINE)
+    finally:
+        if process.poll() is None:
+            process.kill()
+    return target
+
+
+def check_archive(target):
+    with zipfile.ZipFile(target) as archive:
+        assert archive.testzip() is None
+        names = archive.namelist()
+        assert names[-1] == "TarvokZIP.txt", names
+        assert "C/Daten/Config/Setup.ini" in names, names
+        report = archive.read("TarvokZIP.txt")
+        assert report.startswith(b"\xff\xfe"), report[:4]
+        assert "C:\\Daten\\Config\\Setup.ini" in report.decode("utf-16"), report
+    subprocess.run(["unzip", "-tq", str(target)], check=True, capture_output=True)
+
+
+def portable(build, prefix):
+    for language, finished in (("C.UTF-8", "Finished!"), ("de_DE.UTF-8", "Fertig!")):
+        wine = Wine(prefix, language)
+        install_suite(wine)
+        target = pack_once(wine, build / "TarvokZIP" / "TarvokZIP.exe", finished,
+                           build / ("screenshot-%s.png" % language.split(".")[0]))
+        check_archive(target)
+
+
+def snapshot(wine):
+    drive = wine.prefix / "drive_c"
+    return {p.relative_to(drive) for p in drive.rglob("*")}
+
+
+def installer(build, prefix):
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    setup = next(build.glob("TarvokZIP-*-setup.exe"))
+    before = snapshot(wine)
+    wine.run(setup, "/S")
+    wine.wait_idle()
+    installed = wine.user_folder("AppData", "Local", "Programs", "TarvokZIP")
+    assert (installed / "TarvokZIP.exe").is_file()
+    assert (installed / "platforms" / "qwindows.dll").is_file()
+    menu = wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                            "Programs", "TarvokZIP.lnk")
+    assert menu.is_file(), menu
+    key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TarvokZIP"
+    assert "Uninstall.exe" in wine.run("reg", "query", key, "/v", "UninstallString")
+
+    target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
+                       build / "screenshot-installed.png")
+    check_archive(target)
+    target.unlink()
+
+    wine.run(installed / "Uninstall.exe", "/S")
+    wine.wait_idle()  # the uninstaller runs from a copy of itself
+    left = sorted(str(p) for p in snapshot(wine) - before if "Temp" not in p.parts)
+    assert not left, "left behind: %s" % left
+    assert not installed.exists()
+    query = subprocess.run(["wine", "reg", "query", key], env=wine.env, capture_output=True)
+    assert query.returncode != 0, "the uninstall key is still there"
+
+
+def main():
+    build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
+    scenarios = {"portable": portable, "installer": installer}
+    failed = 0
+    for name in sys.argv[3:] or scenarios:
+        try:
+            scenarios[name](build, prefix)
+            print("windows e2e %s: passed" % name)
+        except Exception as error:  # report every scenario, then fail
+            failed += 1
+            print("windows e2e %s: FAILED: %s" % (name, error), file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
