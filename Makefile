@@ -1,7 +1,8 @@
 # make demo:  build and open the program on the sample installation in examples/.
 # make run:   build and open the program on this user's own environment.
 # make test:  install what is missing, check the layers' includes, the version and the commit
-#             messages, build with sanitizers and warnings as errors, run every test.
+#             messages, build with sanitizers and warnings as errors, run every test; then
+#             build the Windows program and run its tests under Wine (scripts/test-windows).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
 # make windows: cross-build the Windows program into build/windows/TarvokZIP (its libraries
@@ -24,6 +25,7 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure
+	bash scripts/test-windows
 
 build: deps
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF

@@ -30,11 +30,25 @@ def wait_for(condition, what, timeout=DEADLINE):
     raise AssertionError("timed out waiting for " + what)
 
 
+def german_locale(folder):
+    """de_DE.UTF-8 compiled into a folder of the test's (LOCPATH): Wine takes the language of
+    Windows from the host's locale, and the system's locales stay as they are."""
+    target = folder / "locales" / "de_DE.UTF-8"
+    if not target.exists():
+        target.parent.mkdir(parents=True, exist_ok=True)
+        made = subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8", str(target)],
+                              capture_output=True)
+        assert made.returncode in (0, 1), made.stderr  # 1: warnings only
+    return str(target.parent)
+
+
 class Wine:
     def __init__(self, prefix, language):
         self.prefix = pathlib.Path(prefix)
         self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=", LANG=language, LC_ALL=language)
+        if language.startswith("de"):
+            self.env["LOCPATH"] = german_locale(self.prefix.parent)
 
     def run(self, *command):
         return subprocess.run(["wine", *map(str, command)], env=self.env, check=True,
@@ -80,6 +94,9 @@ def install_suite(wine):
         path = data / name
         path.parent.mkdir(parents=True, exist_ok=True)
         path.write_text(text)
+    # Enough data that the progress dialog is on screen for a while: the test tells it from
+    # the message box that follows by having seen it.
+    (data / "Database" / "noise.bin").write_bytes(os.urandom(24 << 20))
     wine.run("reg", "add", r"HKCU\Software\Tarvok\Path", "/v", "DATEN", "/t", "REG_SZ", "/d",
              r"C:\Daten", "/f")
 
@@ -94,8 +111,16 @@ def pack_once(wine, program, finished, screenshot):
         main = wait_for(lambda: next((w for w, n in windows_of().items() if n == "TarvokZIP"),
                                      None), "the main window")
         press(main, "Return")  # Start is the default button
-        wait_for(target.exists, "the archive at " + str(target))
-        box = wait_for(lambda: next((w for w, n in windows_of().items() if w != main), None),
+        seen = {main}
+
+        def archive_made():
+            if target.exists():
+                return True
+            seen.update(windows_of())  # the progress dialog among them
+            return False
+
+        wait_for(archive_made, "the archive at " + str(target))
+        box = wait_for(lambda: next((w for w in windows_of() if w not in seen), None),
                        "the message box saying " + finished)
         subprocess.run(["import", "-window", "root", str(screenshot)], check=False)
         press(box, "Return")
@@ -107,7 +132,7 @@ def pack_once(wine, program, finished, screenshot):
     return target
 
 
-def check_archive(target):
+def check_archive(target, count_text="Number of files:"):
     with zipfile.ZipFile(target) as archive:
         assert archive.testzip() is None
         names = archive.namelist()
@@ -115,17 +140,20 @@ def check_archive(target):
         assert "C/Daten/Config/Setup.ini" in names, names
         report = archive.read("TarvokZIP.txt")
         assert report.startswith(b"\xff\xfe"), report[:4]
-        assert "C:\\Daten\\Config\\Setup.ini" in report.decode("utf-16"), report
+        text = report.decode("utf-16")
+        assert "C:\\Daten\\Config\\Setup.ini" in text, text
+        assert count_text in text, text  # the report speaks the user interface's language
     subprocess.run(["unzip", "-tq", str(target)], check=True, capture_output=True)
 
 
 def portable(build, prefix):
-    for language, finished in (("C.UTF-8", "Finished!"), ("de_DE.UTF-8", "Fertig!")):
+    for language, finished, count_text in (("C.UTF-8", "Finished!", "Number of files:"),
+                                           ("de_DE.UTF-8", "Fertig!", "Anzahl Dateien")):
         wine = Wine(prefix, language)
         install_suite(wine)
         target = pack_once(wine, build / "TarvokZIP" / "TarvokZIP.exe", finished,
                            build / ("screenshot-%s.png" % language.split(".")[0]))
-        check_archive(target)
+        check_archive(target, count_text)
 
 
 def snapshot(wine):
@@ -156,7 +184,18 @@ def installer(build, prefix):
 
     wine.run(installed / "Uninstall.exe", "/S")
     wine.wait_idle()  # the uninstaller runs from a copy of itself
-    left = sorted(str(p) for p in snapshot(wine) - before if "Temp" not in p.parts)
+    # That copy is deleted at the next restart, as Windows does it (MoveFileEx's delay).
+    subprocess.run(["wineboot", "-r"], env=wine.env, check=True, capture_output=True)
+    wine.wait_idle()
+    # Of that copy's folder (%TEMP%\~nsuN.tmp) only the empty folder stays, as on Windows
+    # until the temporary folder is cleaned.
+    drive = wine.prefix / "drive_c"
+
+    def nsis_helper(path):
+        full = drive / path
+        return path.parts[-1].startswith("~nsu") and full.is_dir() and not any(full.iterdir())
+
+    left = sorted(str(p) for p in snapshot(wine) - before if not nsis_helper(p))
     assert not left, "left behind: %s" % left
     assert not installed.exists()
     query = subprocess.run(["wine", "reg", "query", key], env=wine.env, capture_output=True)

@@ -7,7 +7,8 @@
 ; FILES is an include written by scripts/build-windows: the File and Delete lines of the
 ; portable folder's contents.
 
-Unicode true
+; A 64-bit installer for the 64-bit program: it runs wherever the program does.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -26,6 +27,7 @@ VIAddVersionKey /LANG=1033 "ProductName" "${APP}"
 VIAddVersionKey /LANG=1033 "FileDescription" "${APP} Setup"
 VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The TarvokZIP developers"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -77,5 +79,6 @@ Section "Uninstall"
   RMDir "$INSTDIR\styles"
   RMDir "$INSTDIR\platforms"
   RMDir "$INSTDIR"
+  RMDir "$LOCALAPPDATA\Programs" ; made by the installer where no program had made it before
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

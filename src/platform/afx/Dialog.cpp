@@ -35,8 +35,18 @@ namespace afx {
 
 namespace {
 
+// The dialog font: a metric match of Arial; on Windows the system's own (DialogFontFamily).
 constexpr const char* kDialogFontFamily = "Liberation Sans";
 constexpr UINT SIZE_RESTORED = 0;
+
+QString DialogFontFamily() {
+#if defined(Q_OS_WIN)
+    // The system's message font, as Qt's Windows theme reads it (Segoe UI, Tahoma under Wine).
+    return QGuiApplication::font().family();
+#else
+    return kDialogFontFamily;
+#endif
+}
 
 WPARAM VirtualKeyOf(int key) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24) {
@@ -309,7 +319,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
     window->setWindowFlags(flags);
 
-    m_fntDialog.m_pFont = std::make_unique<QFont>(kDialogFontFamily);
+    m_fntDialog.m_pFont = std::make_unique<QFont>(DialogFontFamily());
     m_fntDialog.m_pFont->setPointSize(dialogTemplate->pointSize);
     window->setFont(*m_fntDialog.m_pFont);
     QFontMetrics metrics(*m_fntDialog.m_pFont);
