@@ -272,18 +272,10 @@ int OpenInWalk(std::wstring_view windowsPath, int flags, std::string& hostPath) 
 }
 
 BOOL CFileFind::FindFile(const std::wstring& pattern) {
-    Close();
-    if (Utf16Length(pattern) >= MAX_PATH) {
+    std::wstring namePattern;
+    if (!Begin(pattern, namePattern)) {
         return false;
     }
-    std::wstring full = FullPathName(pattern);
-    std::size_t slash = full.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash + 1 == full.size()) {
-        return false;
-    }
-    std::wstring namePattern = full.substr(slash + 1);
-    full.resize(slash + 1);
-    m_strRoot = std::move(full);
     m_bAll = MatchesEverything(namePattern);
     FolderHandleScope::State* walk = t_walk;
     if (walk != nullptr && !walk->chain.empty() && walk->chain.back().root == m_strRoot &&

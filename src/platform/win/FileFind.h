@@ -72,6 +72,9 @@ public:
 
 private:
     friend class CWalkedFolders;
+    // Closes the last listing and splits the pattern into the listed folder (m_strRoot, full,
+    // with one trailing backslash) and the name pattern; false for a pattern that names none.
+    bool Begin(const std::wstring& pattern, std::wstring& namePattern);
 
     std::wstring m_strRoot;
     std::shared_ptr<const FolderListing> m_pListing; // shared with a walk that lists it again

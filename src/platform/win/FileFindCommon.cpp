@@ -1,4 +1,5 @@
 #include "platform/win/FileFind.h"
+#include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 
 #include <algorithm>
@@ -56,6 +57,22 @@ void SortListing(FolderListing& listing) {
                   int order = CompareUtf16NoCase(x, y);
                   return order != 0 ? order < 0 : CompareUtf16(x, y) < 0;
               });
+}
+
+bool CFileFind::Begin(const std::wstring& pattern, std::wstring& namePattern) {
+    Close();
+    if (Utf16Length(pattern) >= MAX_PATH) {
+        return false;
+    }
+    std::wstring full = FullPathName(pattern);
+    std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) {
+        return false;
+    }
+    namePattern = full.substr(slash + 1);
+    full.resize(slash + 1);
+    m_strRoot = std::move(full);
+    return true;
 }
 
 BOOL CFileFind::FindNextFile() {

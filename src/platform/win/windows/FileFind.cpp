@@ -1,8 +1,5 @@
 #include "platform/win/FileFind.h"
 
-#include "platform/win/FileApi.h"
-#include "platform/win/Paths.h"
-#include "platform/win/Text.h"
 #include "platform/win/windows/Native.h"
 
 // Listings through FindFirstFileExW, in the order and with the rules that both hosts share.
@@ -10,18 +7,10 @@
 namespace win {
 
 BOOL CFileFind::FindFile(const std::wstring& pattern) {
-    Close();
-    if (Utf16Length(pattern) >= MAX_PATH) {
+    std::wstring namePattern;
+    if (!Begin(pattern, namePattern)) {
         return false;
     }
-    std::wstring full = FullPathName(pattern);
-    std::size_t slash = full.find_last_of(L'\\');
-    if (slash == std::wstring::npos || slash + 1 == full.size()) {
-        return false;
-    }
-    std::wstring namePattern = full.substr(slash + 1);
-    full.resize(slash + 1);
-    m_strRoot = std::move(full);
     m_bAll = true;
 
     auto listing = std::make_shared<FolderListing>();
