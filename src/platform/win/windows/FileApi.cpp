@@ -7,6 +7,19 @@
 
 namespace win {
 
+bool native::InformationOf(const wchar_t* path, ::BY_HANDLE_FILE_INFORMATION& info) {
+    // Backup semantics: folders open too; no access right is asked but the attributes'.
+    ::HANDLE handle = ::CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+    ::CloseHandle(handle);
+    return known;
+}
+
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
     constexpr long long kEpochDifference = 11644473600LL; // 1601-01-01 to 1970-01-01
     constexpr long long kMaxSeconds = 0x7FFFFFFFFFFFFFFFLL / 10000000 - kEpochDifference;
@@ -53,16 +66,8 @@ BOOL GetFileAttributesExW(const wchar_t* path, GET_FILEEX_INFO_LEVELS /*level*/,
         return true;
     }
     // A link: what it points to, as on the other host.
-    ::HANDLE file = ::CreateFileW(path, FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
     ::BY_HANDLE_FILE_INFORMATION info{};
-    bool known = ::GetFileInformationByHandle(file, &info) != 0;
-    ::CloseHandle(file);
-    if (!known) {
+    if (!native::InformationOf(path, info)) {
         return false;
     }
     data->dwFileAttributes = info.dwFileAttributes;

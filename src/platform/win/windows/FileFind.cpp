@@ -15,18 +15,11 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
 
     auto listing = std::make_shared<FolderListing>();
     // Which folder this is, for a walk that must enter each folder once.
-    ::HANDLE folder = ::CreateFileW(m_strRoot.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder != INVALID_HANDLE_VALUE) {
-        ::BY_HANDLE_FILE_INFORMATION info{};
-        if (::GetFileInformationByHandle(folder, &info)) {
-            listing->opened = true;
-            listing->device = info.dwVolumeSerialNumber;
-            listing->inode =
-                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-        }
-        ::CloseHandle(folder);
+    if (::BY_HANDLE_FILE_INFORMATION info{}; native::InformationOf(m_strRoot.c_str(), info)) {
+        listing->opened = true;
+        listing->device = info.dwVolumeSerialNumber;
+        listing->inode =
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     }
     std::wstring search = m_strRoot + L'*';
     ::WIN32_FIND_DATAW data{};

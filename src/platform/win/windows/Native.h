@@ -24,6 +24,10 @@ inline BOOL Fail(::DWORD error) {
     return false;
 }
 
+// What the file or folder a path names (following links) is: attributes, size, times and its
+// identity (volume serial number, file index). False when it cannot be opened.
+bool InformationOf(const wchar_t* path, ::BY_HANDLE_FILE_INFORMATION& info);
+
 // ".~" and 16 random hexadecimal digits, ".tmp": a hidden name that another user can neither
 // guess nor block.
 std::wstring RandomHiddenName();

@@ -41,18 +41,6 @@ std::wstring native::RandomHiddenName() {
 
 namespace {
 
-bool FolderIdentity(const std::wstring& folder, ::BY_HANDLE_FILE_INFORMATION& id) {
-    ::HANDLE handle = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    bool known = ::GetFileInformationByHandle(handle, &id) != 0;
-    ::CloseHandle(handle);
-    return known;
-}
-
 bool SetDeleted(::HANDLE file, bool deleted) {
     ::FILE_DISPOSITION_INFO disposition{};
     disposition.DeleteFile = deleted ? TRUE : FALSE;
@@ -68,7 +56,7 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned /*mode*/) {
         where += L'\\';
     }
     Unnamed unnamed;
-    if (where.empty() || !FolderIdentity(where, unnamed.folderId)) {
+    if (where.empty() || !native::InformationOf(where.c_str(), unnamed.folderId)) {
         native::Fail(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
@@ -114,7 +102,7 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
     std::size_t slash = target.find_last_of(L'\\');
     ::BY_HANDLE_FILE_INFORMATION folderNow{};
     if (slash == std::wstring::npos || slash + 1 == target.size() ||
-        !FolderIdentity(target.substr(0, slash + 1), folderNow) ||
+        !native::InformationOf(target.substr(0, slash + 1).c_str(), folderNow) ||
         folderNow.dwVolumeSerialNumber != unnamed.folderId.dwVolumeSerialNumber ||
         folderNow.nFileIndexHigh != unnamed.folderId.nFileIndexHigh ||
         folderNow.nFileIndexLow != unnamed.folderId.nFileIndexLow) {
