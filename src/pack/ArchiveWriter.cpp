@@ -160,9 +160,12 @@ std::optional<ArchiveWriter::FileId> ArchiveWriter::FileId::Of(win::HANDLE file)
 
 namespace {
 
+// Shared for writing and deleting too: the suite keeps its logs and databases open while it
+// runs, and a file that changes while it is read is read once more (AddFile).
 win::HANDLE OpenToRead(const std::wstring& filePath) {
-    return win::CreateFileW(filePath.c_str(), win::GENERIC_READ, win::FILE_SHARE_READ, nullptr,
-                            win::OPEN_EXISTING, 0, nullptr);
+    return win::CreateFileW(filePath.c_str(), win::GENERIC_READ,
+                            win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
+                            nullptr, win::OPEN_EXISTING, 0, nullptr);
 }
 
 // The archive file, written through a large buffer that can be positioned within itself: Poco
