@@ -20,7 +20,7 @@ protected:
     test::TestPrefix m_prefix;
 };
 
-std::vector<std::wstring> Labels(const ZipJob& job) {
+[[maybe_unused]] std::vector<std::wstring> Labels(const ZipJob& job) {
     std::vector<std::wstring> labels;
     for (const ZipSource& s : job.m_sources) {
         labels.push_back(s.m_strLabel);
@@ -30,6 +30,8 @@ std::vector<std::wstring> Labels(const ZipJob& job) {
 
 } // namespace
 
+#ifndef _WIN32
+// Linux only: C: is a drive of the scene, which the Windows scenes cannot replace.
 TEST_F(DefaultJobTest, TarvokDirectoryFallsBackToTheFirstDefaultThatExists) {
     fs::path c = m_prefix.AddDrive('c');
     struct Case {
@@ -53,6 +55,8 @@ TEST_F(DefaultJobTest, TarvokDirectoryFallsBackToTheFirstDefaultThatExists) {
         EXPECT_EQ(job.m_strDataDir, L"D:\\Daten\\");
     }
 }
+
+#endif
 
 TEST_F(DefaultJobTest, RegistryValuesReplaceTheDefaultsCurrentUserFirst) {
     struct Case {
@@ -185,6 +189,10 @@ TEST_F(DefaultJobTest, AppDataKeepsExactlyOneTrailingBackslash) {
     }
 }
 
+#ifndef _WIN32
+// Linux only: the user's folders and the interface's language come from HOME and LANG here; on
+// Windows from the system (tests/windows/WindowsHostTest.cpp and win/StringTableTest.cpp).
+
 TEST_F(DefaultJobTest, ArchiveGoesToDocumentsElseToTheTemporaryFolder) {
     m_prefix.AddDrive('h', m_prefix.Home());
     m_prefix.AddDrive('t', m_prefix.Root() / "tmp");
@@ -236,3 +244,5 @@ TEST_F(DefaultJobTest, RowsFollowTheTableInTheUserInterfaceLanguage) {
     EXPECT_TRUE(english.m_bShowAppData);
     EXPECT_TRUE(english.m_bShowTarvokDir);
 }
+
+#endif

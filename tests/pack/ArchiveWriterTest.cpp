@@ -12,14 +12,16 @@
 
 #include <algorithm>
 #include <ctime>
-#include <fcntl.h>
 #include <limits>
 #include <optional>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utime.h>
+#endif
 
 namespace fs = std::filesystem;
 using Result = ArchiveWriter::Result;
@@ -52,6 +54,7 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
     return names;
 }
 
+#ifndef _WIN32
 // A limit on the size of every file this process writes, for the life of the object.
 class ScopedFileSizeLimit {
 public:
@@ -68,6 +71,7 @@ public:
 private:
     rlimit m_saved{};
 };
+#endif
 
 } // namespace
 
@@ -95,10 +99,10 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     test::TestPrefix::WriteFile(m_d / "T" / "bad.bin", std::string(200000, 'b'));
     test::TestPrefix::WriteFile(m_d / "T" / "later.txt", "later");
     test::TestPrefix::MakeDir(m_d / "T" / "sub");
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((m_d / "T" / "pipe").c_str(), 0600), 0);
-    std::time_t stamp = LocalTime(2024, 6, 15, 12, 34, 56);
-    utimbuf times{stamp, stamp};
-    utime((m_d / "T" / "a.txt").c_str(), &times);
+#endif
+    test::SetModifiedTime(m_d / "T" / "a.txt", LocalTime(2024, 6, 15, 12, 34, 56));
 
     test::InjectedFaults faults;
     ArchiveFaults::Scope injected(faults);
@@ -113,9 +117,14 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
              {L"D:\\T\\empty.txt", Result::Added},
              {L"D:\\T\\sub", Result::NotAdded},
              {L"D:\\T\\missing.txt", Result::NotAdded},
-             {L"D:\\T\\pipe", Result::NotAdded},
-             {L"D:\\T\\A.TXT", Result::NotAdded}, // listed, vanished: not filled from a.txt
-             {L"d:\\t\\a.txt", Result::Added},    // the folder as the user typed it
+#ifndef _WIN32
+             {L"D:\\T\\pipe", Result::NotAdded}, // Windows has no named pipes in folders
+#endif
+#ifndef _WIN32
+             // Listed, vanished: not filled from a.txt (on Windows both names are one file).
+             {L"D:\\T\\A.TXT", Result::NotAdded},
+#endif
+             {L"d:\\t\\a.txt", Result::Added}, // the folder as the user typed it
          }) {
         EXPECT_EQ(writer.AddFile(MakeEntryName(c.file), c.file), c.result);
     }
@@ -159,8 +168,7 @@ TEST_F(ArchiveWriterTest, AFileWrittenOverWhileItIsReadIsNeverStoredAsAMix) {
         SCOPED_TRACE(c.name);
         fs::path file = test::TestPrefix::WriteFile(m_d / "db.bin", before);
         std::time_t past = LocalTime(2020, 1, 1, 0, 0, 0);
-        utimbuf times{past, past};
-        utime(file.c_str(), &times);
+        test::SetModifiedTime(file, past);
         ArchiveWriter writer;
         ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
         int rewrites = c.rewrites;
@@ -170,21 +178,16 @@ TEST_F(ArchiveWriterTest, AFileWrittenOverWhileItIsReadIsNeverStoredAsAMix) {
             changedInThisRead = changedInThisRead && read > 0;
             if (read >= kSize / 4 && !changedInThisRead && (rewrites > 0 || growth > 0)) {
                 changedInThisRead = true;
-                int fd = open(file.c_str(), O_WRONLY);
                 if (rewrites > 0) {
                     // Other bytes each time, each with a time of its own (not left to the
                     // clock's grain).
                     const std::string& bytes = rewrites-- == c.rewrites ? after : before;
-                    EXPECT_EQ(pwrite(fd, bytes.data(), bytes.size(), 0),
-                              static_cast<ssize_t>(kSize));
-                    utimbuf later{past + rewrites + 1, past + rewrites + 1};
-                    utime(file.c_str(), &later);
+                    EXPECT_TRUE(test::OverwriteAt(file, 0, bytes));
+                    test::SetModifiedTime(file, past + rewrites + 1);
                 } else {
-                    EXPECT_EQ(pwrite(fd, std::string(growth, 'g').data(), growth, kSize),
-                              static_cast<ssize_t>(growth));
+                    EXPECT_TRUE(test::OverwriteAt(file, kSize, std::string(growth, 'g')));
                     growth = 0;
                 }
-                close(fd);
             }
             return true;
         });
@@ -194,10 +197,9 @@ TEST_F(ArchiveWriterTest, AFileWrittenOverWhileItIsReadIsNeverStoredAsAMix) {
         EXPECT_TRUE(check.valid) << check.output;
         EXPECT_EQ(check.entries.size(), c.result == Result::Added ? 1u : 0u);
         if (c.result == Result::Added) {
-            std::string output;
-            test::RunCommand("unzip -p " + test::ShellQuoted(Archive()) + " db.bin", &output);
-            EXPECT_EQ(output.size(), c.stored.size());
-            EXPECT_TRUE(output == c.stored) << "the entry holds another state of the file";
+            fs::path stored = test::TestPrefix::WriteFile(m_prefix.Root() / "stored", c.stored);
+            EXPECT_TRUE(test::CheckArchive(Archive(), {{"db.bin", stored}}).valid)
+                << "the entry holds another state of the file";
         }
         fs::remove(Archive());
     }
@@ -210,8 +212,16 @@ TEST_F(ArchiveWriterTest, TheArchiveHasNoNameUntilItIsWhole) {
         ArchiveWriter writer;
         ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
         EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
+#ifdef _WIN32
+        // Windows has no unnamed files: until it is closed, the folder holds one hidden stand-in
+        // of a name that cannot be guessed, marked for deletion.
+        std::vector<std::string> during = FolderEntries(m_d / "out");
+        ASSERT_EQ(during.size(), 1u);
+        EXPECT_TRUE(during[0].starts_with(".~") && during[0].ends_with(".tmp")) << during[0];
+#else
         // Until it is closed, nothing in the folder can be seen, blocked, guessed or left.
         EXPECT_TRUE(FolderEntries(m_d / "out").empty());
+#endif
         ASSERT_TRUE(writer.Close());
     }
     EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
@@ -241,6 +251,9 @@ TEST_F(ArchiveWriterTest, EveryNameTheFileSystemTakesIsWritten) {
     }
 }
 
+#ifndef _WIN32
+// Linux only: Windows refuses to move a folder while a file in it is open. Wine moves it, and
+// then deletes the archive in the making by its old path, which is gone.
 TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
     test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
     test::TestPrefix::MakeDir(m_d / "out");
@@ -259,6 +272,11 @@ TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
         fs::rename(m_d / "moved", m_d / "out");
     }
 }
+#endif
+
+#ifndef _WIN32
+// Linux only: loop devices, FUSE, file size limits and links of the host, and readers that run
+// as host programs.
 
 TEST_F(ArchiveWriterTest, AClosedArchiveOutlivesAPowerCut) {
     test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(3 << 20));
@@ -362,6 +380,8 @@ TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
     EXPECT_TRUE(test::CheckArchive(target).valid);
 }
 
+#endif
+
 TEST(EntryTime, StaysWithinWhatADosTimeHolds) {
     struct Case {
         const char* name;
@@ -392,11 +412,8 @@ TEST(EntryTime, StaysWithinWhatADosTimeHolds) {
 TEST_F(ArchiveWriterTest, FarFutureAndPastFilesAreStoredWithClampedTimes) {
     fs::path future = test::TestPrefix::WriteFile(m_d / "T" / "future.txt", "future");
     fs::path past = test::TestPrefix::WriteFile(m_d / "T" / "past.txt", "past");
-    std::time_t stamp = LocalTime(2200, 1, 1, 0, 0, 0);
-    utimbuf times{stamp, stamp};
-    utime(future.c_str(), &times);
-    times = {0, 0};
-    utime(past.c_str(), &times);
+    test::SetModifiedTime(future, LocalTime(2200, 1, 1, 0, 0, 0));
+    test::SetModifiedTime(past, 0);
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
     EXPECT_EQ(writer.AddFile(L"future.txt", L"D:\\T\\future.txt"), Result::Added);
@@ -425,10 +442,15 @@ TEST_F(ArchiveWriterTest, AnEntryThatWouldNeedZip64IsCutOff) {
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, std::vector<std::string>{"small.txt"});
+#ifndef _WIN32
     std::string output;
     EXPECT_EQ(test::RunCommand("7z t '" + Archive().string() + "'", &output), 0) << output;
+#endif
 }
 
+#ifndef _WIN32
+// Linux only: 70,000 files take minutes to make under Wine, and their count needs ZIP64, which
+// the Windows reader does not read.
 TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     for (int folder = 0; folder < 70; ++folder) {
         for (int file = 0; file < 1000; ++file) {
@@ -453,6 +475,7 @@ TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
 }
 
+// Linux only as well: the checks inflate 6 GiB, which the Windows reader holds in memory.
 TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
     // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
     // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
@@ -482,6 +505,8 @@ TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
     EXPECT_EQ(check.entries,
               (std::vector<std::string>{"D/", "D/below.bin", "D/at.bin", "D/above.bin"}));
 }
+
+#endif
 
 TEST_F(ArchiveWriterTest, FilesThatCouldDeflateToFourGigabytesNeedZip64) {
     // Without ZIP64 a file is refused before anything is read when deflate could make 4 GiB of

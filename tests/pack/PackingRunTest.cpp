@@ -2,23 +2,27 @@
 
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
-#include "ScopedFuseMirror.h"
-#include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
-#include <sched.h>
 #include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include "ScopedFuseMirror.h"
+#include "ScopedTmpfs.h"
+
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 namespace fs = std::filesystem;
 using Result = PackingRun::Result;
@@ -53,6 +57,7 @@ class PackingRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
+        m_d = m_prefix.Drive('d');
         test::TestPrefix::WriteFile(m_d / "Daten" / "large" / "large.bin",
                                     test::Noise(kLargeBytes));
         test::TestPrefix::MakeDir(m_d / "out");
@@ -79,7 +84,7 @@ protected:
     fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
 
     test::TestPrefix m_prefix;
-    fs::path m_d = m_prefix.Root() / "drive_d";
+    fs::path m_d;
     ZipJob m_job;
     RecordingObserver m_observer;
 };
@@ -161,20 +166,29 @@ TEST_F(PackingRunTest, TwoSourcesOverOneFileStoreItOnceAndReportItInBoth) {
                                         "D/Daten/Config/Setup.ini", "TarvokZIP.txt"}));
     // The head, the summary, one section per source, each file line under its own path.
     std::string report = check.report.substr(check.report.find("\n\n%DATEN%") + 1);
-    EXPECT_EQ(report, "\n%DATEN%: D:\\Daten\\\n"
-                      "%TARVOK%: C:\\Program Files\\Tarvok\\\n"
-                      "%APPDATA%: \\\n"
-                      "\n"
-                      "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
-                      "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n"
-                      "\n"
-                      "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
-                      "\tD:\\Daten\\Config\\Setup.ini\n"
-                      "\n"
-                      "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n"
-                      "\tD:\\DATEN\\config\\Setup.ini\n"
-                      "\n");
+#ifdef _WIN32
+    // GetFullPathNameW keeps the drive letter as typed; the Linux half writes it in capitals.
+    const std::string listedSetup = "\td:\\DATEN\\config\\Setup.ini\n";
+#else
+    const std::string listedSetup = "\tD:\\DATEN\\config\\Setup.ini\n";
+#endif
+    EXPECT_EQ(report,
+              "\n%DATEN%: D:\\Daten\\\n"
+              "%TARVOK%: C:\\Program Files\\Tarvok\\\n"
+              "%APPDATA%: \\\n"
+              "\n"
+              "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
+              "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n"
+              "\n"
+              "Config: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n"
+              "\tD:\\Daten\\Config\\Setup.ini\n"
+              "\n"
+              "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n" +
+                  listedSetup + "\n");
 }
+
+#ifndef _WIN32
+// Linux only: a small file system of the host, readers that run as host programs, and /proc.
 
 TEST_F(PackingRunTest, AnArchiveThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
     test::ScopedTmpfs small(m_d / "out", 256 * 1024);
@@ -276,16 +290,21 @@ TEST_F(PackingRunTest, TheReportIsStoredWhereProcIsNotMounted) {
         << check.report;
 }
 
+#endif
+
 TEST_F(PackingRunTest, TheReportsStandInInsideASourceIsNeitherPackedNorReported) {
     // The temporary folder inside the packed folder, on a file system without unnamed files
-    // (FAT, FUSE): the report is a hidden stand-in file there while the run walks past it.
+    // (FAT, FUSE; on Windows every one): the report is a hidden stand-in file there while the
+    // run walks past it.
     const fs::path tmp = m_d / "Daten" / "Config" / "tmp";
-    const fs::path backing = test::TestPrefix::MakeDir(m_prefix.Root() / "tmp-backing");
     test::TestPrefix::MakeDir(tmp);
+#ifndef _WIN32
+    const fs::path backing = test::TestPrefix::MakeDir(m_prefix.Root() / "tmp-backing");
     test::ScopedFuseMirror mirror(backing, tmp);
     if (!mirror.Mounted()) {
         GTEST_SKIP() << "needs the right to mount a FUSE file system";
     }
+#endif
     m_prefix.Env().Set("TMP", tmp.string());
     Select(0, L"D:\\Daten\\Config");
     ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);

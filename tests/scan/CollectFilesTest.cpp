@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -95,11 +97,14 @@ TEST_F(CollectFilesTest, MasksLimitsAndTypeKeys) {
               L"*.*",
               L"1",
               {L"Makefile", L"README"}},
+#ifndef _WIN32
+             // Windows makes no name that ends in a dot: it drops the dot.
              {"a name ending in its only dot",
               {"abc.", "def.", "ghi"},
               L"*.*",
               L"1",
               {L"abc.", L"ghi"}},
+#endif
              {"a leading dot", {".profile", "x.profile", "y.PROFILE"}, L"*.*", L"1", {L".profile"}},
              {"a mask list is one pattern", {"a.ini", "b.txt"}, L"*.ini;*.txt", L"", {}},
              {"an empty mask matches nothing", {"a.ini", "sub/b.ini"}, L"", L"", {}},
@@ -125,6 +130,9 @@ TEST_F(CollectFilesTest, DirectoryTextsLeadToTheSameFiles) {
     }
     EXPECT_EQ(ZipJob::CollectFiles(L"D:\\missing", L"*.*", L"").size(), 0u);
 }
+
+#ifndef _WIN32
+// Linux only: links to folders, named pipes and the kernel's file systems of the host.
 
 TEST_F(CollectFilesTest, WalksEndAtLinksBackAndAtThePathLimit) {
     test::TestPrefix::MakeTree(m_d / "T", {"a.txt", "sub/b.txt"});
@@ -178,3 +186,5 @@ TEST_F(CollectFilesTest, AWalkEntersEachFolderOnceAndNoKernelFileSystem) {
         EXPECT_EQ(ZipJob::CollectFiles(folder, L"*.*", L"").size(), 0u) << win::WideToUtf8(folder);
     }
 }
+
+#endif

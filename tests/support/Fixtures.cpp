@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -37,6 +38,19 @@ std::string Noise(std::size_t size) {
         c = static_cast<char>(seed >> 16);
     }
     return noise;
+}
+
+void SetModifiedTime(const std::filesystem::path& file, std::time_t time) {
+    std::filesystem::last_write_time(
+        file, std::chrono::file_clock::from_sys(std::chrono::system_clock::from_time_t(time)));
+}
+
+bool OverwriteAt(const std::filesystem::path& file, std::size_t offset, const std::string& bytes) {
+    std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(static_cast<std::streamoff>(offset));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return !out.fail();
 }
 
 } // namespace test

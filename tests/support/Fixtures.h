@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace test {
@@ -10,5 +12,12 @@ std::string ReadFixture(const std::string& name);
 
 // Bytes that deflate cannot make smaller, the same for every call of one size.
 std::string Noise(std::size_t size);
+
+// Sets a file's time of last change.
+void SetModifiedTime(const std::filesystem::path& file, std::time_t time);
+
+// Writes `bytes` into a file at `offset`, in place, as another program does; false when the file
+// cannot be opened for writing or the bytes are not written.
+bool OverwriteAt(const std::filesystem::path& file, std::size_t offset, const std::string& bytes);
 
 } // namespace test

@@ -1,7 +1,9 @@
 #pragma once
 
-// Test scenes: a Wine prefix in a temporary folder with drive links, registry hives and
-// trees of files, and an environment that points at it for the life of the object.
+// Test scenes: a temporary folder with drives, registry values and trees of files, and an
+// environment that points at it for the life of the object. On Linux the scene is a Wine prefix
+// with drive links and hive files (TestPrefixLinux.cpp); on Windows it is written through the
+// real API (tests/windows/TestPrefixWindows.cpp).
 
 #include <filesystem>
 #include <map>
@@ -27,10 +29,15 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-// One value of a hive, written as Wine writes it.
+// One registry value: its type and data, and the text Wine writes for it in a hive.
 struct HiveValue {
+    enum class Type { Sz, ExpandSz, Dword };
+
     std::wstring name; // empty: the default value "@"
     std::string data;  // the text after '=' as it stands in the file
+    Type type = Type::Sz;
+    std::wstring text; // Sz and ExpandSz
+    unsigned number = 0;
 
     static HiveValue Sz(std::wstring name, std::wstring text);
     static HiveValue ExpandSz(std::wstring name, std::wstring text);
@@ -56,8 +63,8 @@ inline constexpr int kFirstCustomRow = 22;
 
 class TestPrefix {
 public:
-    // A prefix without drives; HOME, TMPDIR and the user folders point into the scene, and
-    // APPDATA and the language variables are unset.
+    // A scene without drives; the temporary folder (TMPDIR, or TMP and TEMP) and on Linux HOME
+    // and the user folders point into it, and APPDATA and the language variables are unset.
     TestPrefix();
     ~TestPrefix();
     TestPrefix(const TestPrefix&) = delete;
@@ -68,8 +75,12 @@ public:
     const fs::path& Home() const { return m_home; }
     ScopedEnv& Env() { return m_env; }
 
-    // Maps a drive letter to a folder (made when missing); by default <root>/drive_<x>.
+    // Maps a drive letter to a folder (made when missing); by default <root>/drive_<x>. Returns
+    // the folder that the drive's root names. On Windows the drives are those that the test run
+    // lends to scenes (TARVOK_SCENE_DRIVES), emptied, and C:, the system's drive, as it is.
     fs::path AddDrive(char letter, fs::path folder = {});
+    // The folder that a drive added to the scene names.
+    const fs::path& Drive(char letter) const { return m_drives.at(letter); }
 
     // A suite installed the usual way: C: holds the installation folder "Program Files\Tarvok"
     // with `tarvokFiles`, D: the data folder "Daten" with `dataFiles` (MakeTree entries),
@@ -77,8 +88,10 @@ public:
     void InstallSuite(const std::vector<std::string>& tarvokFiles,
                       const std::vector<std::string>& dataFiles);
 
+    // The registry of the current user and of the machine, replacing what was set before.
     void SetUserHive(const std::vector<HiveKey>& keys);
     void SetMachineHive(const std::vector<HiveKey>& keys);
+    // Hive files as they stand (Linux only).
     void SetUserHiveText(const std::string& text);
     void SetMachineHiveText(const std::string& text);
 
@@ -93,6 +106,12 @@ private:
     fs::path m_prefix;
     fs::path m_home;
     ScopedEnv m_env;
+    std::map<char, fs::path> m_drives;
+    // Windows: the registry keys the scene wrote (current user, machine), removed when replaced
+    // and at the end, and whether the scene put files on the system's drive.
+    std::vector<std::wstring> m_userKeys;
+    std::vector<std::wstring> m_machineKeys;
+    bool m_systemDriveUsed = false;
 };
 
 } // namespace test
