@@ -616,7 +616,8 @@ class LongPathQuestion(ProgramTest):
         box = self.message_box("already exists")
         label = next(n for n in box.descendants()
                      if n.role == "label" and "already exists" in n.name)
-        self.assertIn(self.FOLDERS[1], label.name.replace("\u200b", ""))
+        # The path as written: nothing inserted where the lines break.
+        self.assertIn("\\".join(self.FOLDERS) + "\\TarvokZIP.zip", label.name)
         bx, by, bw, bh = box.extents
         lx, ly, lw, lh = label.extents
         self.assertTrue(bx <= lx and lx + lw <= bx + bw and by <= ly and ly + lh <= by + bh,

@@ -7,15 +7,25 @@
 #include "platform/afx/Wnd.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QEvent>
+#include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
+#include <QTextLayout>
 #include <QWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
+#include <memory>
 #include <optional>
+#include <utility>
 
 namespace afx {
 
@@ -68,27 +78,99 @@ private:
     QWidget* m_pWindow;
 };
 
-// A message's text with a place to break the line after every backslash and, in a run of
-// characters without one, every kMaxRun characters: a path wider than the box wraps onto as
-// many lines as it needs instead of being cut, as a Windows message box wraps it.
-QString Wrappable(const QString& text) {
-    constexpr int kMaxRun = 24;
-    const QChar breakHere(0x200B); // zero-width space
-    QString out;
-    int run = 0;
-    for (QChar c : text) {
-        if (run >= kMaxRun && !c.isSpace()) {
-            out += breakHere;
-            run = 0;
-        }
-        out += c;
-        run = c.isSpace() ? 0 : run + 1;
-        if (c == '\\') {
-            out += breakHere;
-            run = 0;
-        }
+// A message's text that wraps at spaces where it can and anywhere where it must: a path wider
+// than the box takes as many lines as it needs instead of being cut, as a Windows message box
+// wraps it. The text itself stays as written, for the accessibility bus and for Ctrl+C.
+class MessageText : public QLabel {
+public:
+    explicit MessageText(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     }
-    return out;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const QMargins margins = contentsMargins();
+        return Lay(width - margins.left() - margins.right()).second + margins.top() +
+               margins.bottom();
+    }
+    QSize sizeHint() const override {
+        const QMargins margins = contentsMargins();
+        const QSize natural = fontMetrics().size(0, text());
+        return {natural.width() + margins.left() + margins.right(),
+                natural.height() + margins.top() + margins.bottom()};
+    }
+    // A long text may be narrowed to about 60 characters a line; the box takes its width from
+    // this, and the height from heightForWidth.
+    QSize minimumSizeHint() const override {
+        const QMargins margins = contentsMargins();
+        const int width =
+            std::min(fontMetrics().size(0, text()).width(), fontMetrics().averageCharWidth() * 60);
+        return {width + margins.left() + margins.right(),
+                heightForWidth(width + margins.left() + margins.right())};
+    }
+
+    // Ctrl+C in the box copies the text as written. Qt does so on Windows itself (with the
+    // caption and the buttons, as Windows does); elsewhere its box copies nothing.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+#ifndef Q_OS_WIN
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(text());
+            return true;
+        }
+#endif
+        return QLabel::eventFilter(watched, event);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect area = contentsRect();
+        Lay(area.width()).first->draw(&painter, area.topLeft());
+    }
+
+private:
+    // The text laid out into lines of `width`; the layout and its height.
+    std::pair<std::unique_ptr<QTextLayout>, int> Lay(int width) const {
+        auto layout = std::make_unique<QTextLayout>(text(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout->setTextOption(option);
+        const int leading = fontMetrics().leading();
+        qreal height = 0;
+        layout->beginLayout();
+        // Room at the right for a glyph that reaches past its advance.
+        const int lineWidth = std::max(width - fontMetrics().averageCharWidth() / 2, 1);
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(lineWidth);
+            height += leading;
+            line.setPosition(QPointF(0, height));
+            height += line.height();
+        }
+        layout->endLayout();
+        return {std::move(layout), static_cast<int>(std::ceil(height))};
+    }
+};
+
+// Puts MessageText in the place of the box's own label: that label wraps at spaces only, and a
+// long path would be cut. The box's label moves to `setAside`, out of the box's layout and out of
+// what the accessibility bus shows, and lives on for the box, which asks it for the text.
+void ShowWrappingText(QMessageBox& box, QWidget& setAside) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (grid == nullptr || label == nullptr || grid->indexOf(label) < 0) {
+        return;
+    }
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(grid->indexOf(label), &row, &column, &rows, &columns);
+    auto* text = new MessageText(box.text(), &box);
+    text->setContentsMargins(label->contentsMargins());
+    text->setAlignment(label->alignment());
+    label->setParent(&setAside);
+    grid->addWidget(text, row, column, rows, columns);
+    box.installEventFilter(text);
 }
 
 // Cursor handles are the names of the cursors.
@@ -109,12 +191,14 @@ int AfxMessageBox(const std::wstring& text, UINT type) {
         return *answer;
     }
     bool okCancel = (type & 0xF) == MB_OKCANCEL;
-    QMessageBox box(QMessageBox::Warning, ToQString(caption), Wrappable(ToQString(text)),
+    QWidget setAside; // outlives the box
+    QMessageBox box(QMessageBox::Warning, ToQString(caption), ToQString(text),
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     QApplication::activeWindow());
     if ((type & 0xF0) == MB_ICONINFORMATION) {
         box.setIcon(QMessageBox::Information);
     }
+    ShowWrappingText(box, setAside);
     return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
 }
 
