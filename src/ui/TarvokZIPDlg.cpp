@@ -199,10 +199,27 @@ void CTarvokZIPDlg::FillForm() {
     }
 }
 
-// A row's controls are named by the row's label and their column ("Config: Directory"), as a
+// A row's name: its label, numbered where rows share it ("Additional files 2"), so that every
+// field of the dialog has a name of its own.
+std::wstring CTarvokZIPDlg::RowName(int i) const {
+    const std::vector<ZipSource>& sources = m_pJob->m_sources;
+    const std::wstring& label = sources[static_cast<std::size_t>(i)].m_strLabel;
+    int place = 0;
+    int sharing = 0;
+    for (std::size_t j = 0; j < sources.size(); ++j) {
+        if (sources[j].m_strLabel == label) {
+            ++sharing;
+            place = j <= static_cast<std::size_t>(i) ? sharing : place;
+        }
+    }
+    std::wstring name = NameOfLabel(label);
+    return sharing > 1 ? name + L" " + std::to_wstring(place) : name;
+}
+
+// A row's controls are named by the row's name and their column ("Config: Directory"), as a
 // screen reader reads a table's cells.
 void CTarvokZIPDlg::NameRow(int i) {
-    const std::wstring row = NameOfLabel(m_pJob->m_sources[static_cast<std::size_t>(i)].m_strLabel);
+    const std::wstring row = RowName(i);
     const std::pair<UINT, UINT> columns[] = {
         {IDC_ROW_PATH, IDS_DIRECTORY},
         {IDC_ROW_MASK, IDS_FILETYPE},
@@ -313,16 +330,17 @@ void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
                                   placed(IDC_ROW_MASK), this, Row(IDC_ROW_MASK, i));
     m_ctrlRowMask[index].SetFont(GetFont());
+    // Made from left to right, which is the order of Tab: the check box last.
+    m_ctrlRowMaxCount[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
+                                      placed(IDC_ROW_MAX_COUNT), this, Row(IDC_ROW_MAX_COUNT, i));
+    m_ctrlRowMaxCount[index].SetFont(GetFont());
     m_ctrlRowSize[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", kCounting,
                                   WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_RIGHT,
                                   placed(IDC_ROW_SIZE), this, Row(IDC_ROW_SIZE, i));
     m_ctrlRowSize[index].SetFont(GetFont());
     m_ctrlRowCheck[index].Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
                                  placed(IDC_ROW_CHECK), this, Row(IDC_ROW_CHECK, i));
-    m_ctrlRowMaxCount[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
-                                      placed(IDC_ROW_MAX_COUNT), this, Row(IDC_ROW_MAX_COUNT, i));
-    m_ctrlRowMaxCount[index].SetFont(GetFont());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -61,6 +61,7 @@ private:
     void FillForm();
     int LeaveOutHiddenHeaderRows();
     void BuildRows(int rowStep);
+    std::wstring RowName(int i) const;
     void NameRow(int i);
     void CountAllRows();
 

@@ -74,6 +74,13 @@ class ProgramTest(unittest.TestCase):
         self.program.key(picker, "Escape")
         wait_for(lambda: not self.pickers(), "the picker to close")
 
+    def focused(self):
+        """The main dialog's node that has the keyboard focus, or None."""
+        for node in self.main.descendants():
+            if node.fresh().getState().contains(pyatspi.STATE_FOCUSED):
+                return node
+        return None
+
     def message_box(self, text):
         return wait_for(lambda: self.program.message_box(text), "a message box with " + text)
 
@@ -494,6 +501,7 @@ class ScreenReaderNames(ProgramTest):
     row and the column, a browse button by what it picks; a form field's label is its
     labelled-by relation."""
 
+    COLUMNS = ("Directory", "Filetype", "Max. number")
     expected = {
         ("text", "Target File:"): "Target File:",
         ("text", "Data directory:"): "Data directory:",
@@ -523,9 +531,36 @@ class ScreenReaderNames(ProgramTest):
                    if node.role in ("text", "check box", "push button") and not node.name]
         self.assertEqual(unnamed, [])
 
+    def test_tab_reads_every_field_by_a_name_of_its_own_left_to_right(self):
+        """Once round the Tab order, as a screen reader reads it: no two names alike, and in
+        every row the directory, the file type, the maximum number, the check box last."""
+        xdotool("windowfocus", "--sync", self.program.x_window(self.main))
+        heard = []
+        first = wait_for(lambda: self.focused(), "the focus in the dialog")
+        node = first
+        for _ in range(200):
+            heard.append((node.role, node.name))
+            xdotool("key", "--clearmodifiers", "Tab")
+            previous = node
+            node = wait_for(lambda: (lambda n: n if n is not None and n != previous else None)(
+                self.focused()), "the focus to move")
+            if (node.role, node.name) == heard[0]:
+                break
+        names = [name for _, name in heard]
+        self.assertGreaterEqual(sum(role == "check box" for role, _ in heard), 27, "every row")
+        self.assertEqual(sorted(n for n in set(names) if names.count(n) > 1), [])
+        for role, name in heard:
+            if role != "check box" or ":" in name:
+                continue
+            columns = [names.index(name + ": " + column) for column in self.COLUMNS
+                       if name + ": " + column in names]
+            self.assertEqual(columns, sorted(columns), name)
+            self.assertTrue(all(place < names.index(name) for place in columns), name)
+
 
 class ScreenReaderNamesInGerman(ScreenReaderNames):
     language = "de_DE.UTF-8"
+    COLUMNS = ("Verzeichnis", "Dateityp", "max. Anzahl")
     expected = {
         ("text", "Ziel-Datei:"): "Ziel-Datei:",
         ("text", "Config: Verzeichnis"): "Config:",
@@ -541,12 +576,6 @@ class KeyboardOnly(ProgramTest):
     """Without a mouse: Tab reaches every row, the table scrolls to the focused field, Page
     Down scrolls it, and F4 opens a field's picker."""
 
-    def focused(self):
-        for node in self.main.descendants():
-            if node.fresh().getState().contains(pyatspi.STATE_FOCUSED):
-                return node
-        return None
-
     def tab_to(self, role, name):
         for _ in range(200):
             node = self.focused()
@@ -559,7 +588,7 @@ class KeyboardOnly(ProgramTest):
     def test_a_row_and_the_target_are_changed_by_keys_alone(self):
         xdotool("windowfocus", "--sync", self.program.x_window(self.main))
         window = self.main.extents
-        mask = self.tab_to("text", "Additional files: Filetype")
+        mask = self.tab_to("text", "Additional files 1: Filetype")
         x, y, w, h = mask.extents
         self.assertTrue(window[1] <= y and y + h <= window[1] + window[3],
                         "the focused field is off the window: %s in %s" % (mask.extents, window))
@@ -646,7 +675,7 @@ class Contrast(ProgramTest):
 
     # (row, place after the row's label): the size (read-only) and the locked directory of a
     # row, and of an empty row in light red; the first row is the template's own.
-    FIELDS = (("Config", 3), ("Config", 1), ("Quibra3", 3), ("Quibra3", 1), ("KVR-Log", 1))
+    FIELDS = (("Config", 4), ("Config", 1), ("Quibra3", 4), ("Quibra3", 1), ("KVR-Log", 1))
 
     def contrast(self, node, right=0):
         """(lightest + 0.05) / (darkest + 0.05) of the relative luminance of the pixels inside
@@ -666,7 +695,7 @@ class Contrast(ProgramTest):
         return (lightest + 0.05) / (darkest + 0.05)
 
     def field(self, row, column):
-        """A row's field by its place after the row's label (1 directory, 3 size)."""
+        """A row's field by its place after the row's label (1 directory, 4 size)."""
         nodes = self.main.children()[0].children()
         for i, node in enumerate(nodes):
             if node.role == "label" and node.name == row + ":":
