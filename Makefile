@@ -1,8 +1,10 @@
 # make demo:  build and open the program on the sample installation in examples/.
 # make run:   build and open the program on this user's own environment.
-# make test:  install what is missing, check the layers' includes, the version and the commit
-#             messages, build with sanitizers and warnings as errors, run every test; then
-#             build the Windows program and run its tests under Wine (scripts/test-windows).
+# make test:  install what is missing, check the formatting, the layers' includes, the version
+#             and the commit messages, build with sanitizers and warnings as errors, run every
+#             test; then build the Windows program and run its tests under Wine
+#             (scripts/test-windows). CI runs this.
+# Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
 # make windows: cross-build the Windows program into build/windows/TarvokZIP (its libraries
@@ -12,12 +14,11 @@ BUILD_TEST := build/test
 BUILD_RELEASE := build/release
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps test build demo run bench package windows clean
+.PHONY: test build demo run bench package windows clean
 
-deps:
-	bash scripts/install-deps
-
-test: deps
+test:
+	bash scripts/install-deps test
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	python3 scripts/check-layers
 	python3 scripts/check-win-macros
 	bash scripts/check-version
@@ -27,11 +28,13 @@ test: deps
 	ctest --test-dir $(BUILD_TEST) --output-on-failure
 	bash scripts/test-windows
 
-build: deps
+build:
+	bash scripts/install-deps build
 	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF
 	cmake --build $(BUILD_RELEASE)
 
 demo: build
+	bash scripts/install-deps demo
 	bash scripts/demo
 
 run: build
@@ -40,12 +43,15 @@ run: build
 	$(BUILD_RELEASE)/src/TarvokZIP
 
 bench: build
+	bash scripts/install-deps bench
 	bash bench/run
 
-package: deps
+package:
+	bash scripts/install-deps package
 	bash scripts/build-package
 
-windows: deps
+windows:
+	bash scripts/install-deps windows
 	bash scripts/build-windows
 
 clean:
