@@ -2,7 +2,6 @@
 
 #include "job/Placeholders.h"
 #include "pack/TarvokZIPWaitDlg.h"
-#include "platform/afx/TaskbarList.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Format.h"
@@ -31,9 +30,6 @@ std::wstring NameOfLabel(std::wstring text) {
 constexpr UINT kRowIdLast(UINT first) {
     return first + kRowBlockSize - 1;
 }
-
-// The taskbar object, created by the first Start that finds none and kept for the process.
-ITaskbarList3* g_pTaskbarList = nullptr;
 
 UINT Row(UINT block, int i) {
     return block + static_cast<UINT>(i);
@@ -622,21 +618,17 @@ void CTarvokZIPDlg::OnStart() {
         }
         win::CloseHandle(old);
     }
-    if (g_pTaskbarList == nullptr) {
-        g_pTaskbarList = CreateTaskbarList();
+    if (!m_pTaskbarList) {
+        m_pTaskbarList = CreateTaskbarList();
     }
-    if (g_pTaskbarList != nullptr) {
-        g_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_INDETERMINATE);
-    }
+    m_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_INDETERMINATE);
     INT_PTR result = IDCANCEL;
     {
         CTarvokZIPWaitDlg dialog(this);
         dialog.m_pJob = m_pJob;
         result = dialog.DoModal();
     }
-    if (g_pTaskbarList != nullptr) {
-        g_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
-    }
+    m_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
     SetForegroundWindow();
     if (result == IDOK || result == CTarvokZIPWaitDlg::kFinishedWithoutReport) {
         SetItemText(IDCANCEL, win::LoadStringW(IDS_CLOSE));

@@ -8,10 +8,12 @@
 #include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
 #include "platform/afx/Static.h"
+#include "platform/afx/TaskbarList.h"
 #include "platform/afx/ToolTipCtrl.h"
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,6 @@ public:
     bool IsRowEmpty(int i) const { return m_aEmptyFlag.at(static_cast<std::size_t>(i)) != 0; }
     int ScrollLimit() const;
     int GetScrollMax() const { return m_nScrollMax; }
-    int GetScrollPage() const { return m_nScrollPage; }
     int GetContentBottom() const { return m_nContentBottom; }
 
 protected:
@@ -111,4 +112,6 @@ private:
     std::array<std::int16_t, ZipJob::kMaxSources> m_aLargeFlag{};
     std::array<std::int16_t, ZipJob::kMaxSources> m_aEmptyFlag{};
     afx::HICON m_hIcon;
+    // The taskbar button's progress, made by the first Start.
+    std::unique_ptr<afx::ITaskbarList3> m_pTaskbarList;
 };

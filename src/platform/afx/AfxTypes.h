@@ -191,8 +191,6 @@ inline constexpr UINT RDW_UPDATENOW = 0x0100;
 // Icons and metrics
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
 
 // Keys
 inline constexpr WPARAM VK_RETURN = 0x0D;

@@ -34,9 +34,4 @@ int CProgressCtrl::SetPos(int pos) {
     return previous;
 }
 
-int CProgressCtrl::GetPos() const {
-    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
-    return bar != nullptr ? bar->value() : 0;
-}
-
 } // namespace afx

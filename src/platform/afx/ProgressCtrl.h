@@ -10,7 +10,6 @@ public:
     BOOL Create(DWORD style, const CRect& rect, CWnd* parent, UINT id);
     void SetRange32(int lower, int upper);
     int SetPos(int pos);
-    int GetPos() const;
 };
 
 } // namespace afx

@@ -1,31 +1,13 @@
 #include "platform/afx/TaskbarList.h"
 
-#include "platform/afx/TestHooks.h"
-
 namespace afx {
 
-win::HRESULT ITaskbarList3::SetProgressState(HWND hwnd, TBPFLAG state) {
-    for (auto& entry : m_lstStates) {
-        if (entry.first == hwnd) {
-            entry.second = state;
-            return win::S_OK;
-        }
-    }
-    m_lstStates.emplace_back(hwnd, state);
+win::HRESULT ITaskbarList3::SetProgressState(HWND /*hwnd*/, TBPFLAG /*state*/) {
     return win::S_OK;
 }
 
-TBPFLAG ITaskbarList3::GetProgressState(HWND hwnd) const {
-    for (const auto& entry : m_lstStates) {
-        if (entry.first == hwnd) {
-            return entry.second;
-        }
-    }
-    return TBPF_NOPROGRESS;
-}
-
-ITaskbarList3* CreateTaskbarList() {
-    return hooks::IsTaskbarAvailable() ? new ITaskbarList3 : nullptr;
+std::unique_ptr<ITaskbarList3> CreateTaskbarList() {
+    return std::make_unique<ITaskbarList3>();
 }
 
 } // namespace afx

@@ -1,11 +1,11 @@
 #pragma once
 
-// The taskbar button's progress display of a window.
+// The taskbar button's progress display of a window. The desktops that this layer draws on through
+// Qt show no progress on a taskbar button, so a state is taken and not shown.
 
 #include "platform/afx/AfxTypes.h"
 
-#include <utility>
-#include <vector>
+#include <memory>
 
 namespace afx {
 
@@ -14,13 +14,9 @@ enum TBPFLAG { TBPF_NOPROGRESS = 0, TBPF_INDETERMINATE = 0x1, TBPF_NORMAL = 0x2 
 class ITaskbarList3 {
 public:
     win::HRESULT SetProgressState(HWND hwnd, TBPFLAG state);
-    TBPFLAG GetProgressState(HWND hwnd) const;
-
-private:
-    std::vector<std::pair<HWND, TBPFLAG>> m_lstStates;
 };
 
-// Creates the taskbar object; fails (nullptr) where the desktop has no such display.
-ITaskbarList3* CreateTaskbarList();
+// Creates the taskbar object.
+std::unique_ptr<ITaskbarList3> CreateTaskbarList();
 
 } // namespace afx

@@ -10,7 +10,6 @@ namespace {
 std::deque<int> g_messageBoxAnswers;
 std::deque<std::optional<std::wstring>> g_pickerAnswers;
 std::vector<ShownMessage> g_shownMessages;
-bool g_bTaskbarAvailable = true;
 
 } // namespace
 
@@ -31,10 +30,6 @@ void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
     g_pickerAnswers.push_back(std::move(windowsPath));
 }
 
-void SetTaskbarAvailable(bool available) {
-    g_bTaskbarAvailable = available;
-}
-
 std::optional<int> TakeMessageBoxAnswer() {
     if (g_messageBoxAnswers.empty()) {
         return std::nullopt;
@@ -51,10 +46,6 @@ std::optional<std::optional<std::wstring>> TakePickerAnswer() {
     std::optional<std::wstring> answer = std::move(g_pickerAnswers.front());
     g_pickerAnswers.pop_front();
     return answer;
-}
-
-bool IsTaskbarAvailable() {
-    return g_bTaskbarAvailable;
 }
 
 } // namespace afx::hooks

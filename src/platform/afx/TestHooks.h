@@ -1,7 +1,7 @@
 #pragma once
 
-// Hooks for tests: answers given in advance instead of showing a modal box or a picker, and a
-// desktop without a taskbar. The layer takes the answers where it would ask a user.
+// Hooks for tests: answers given in advance instead of showing a modal box or a picker. The layer
+// takes the answers where it would ask a user.
 
 #include "platform/afx/AfxTypes.h"
 
@@ -25,13 +25,10 @@ void ClearMessageBoxes();
 std::vector<ShownMessage>& ShownMessages();
 // A Windows path, or nothing for a cancelled picker.
 void QueuePickerAnswer(std::optional<std::wstring> windowsPath);
-void SetTaskbarAvailable(bool available);
 
-// For the layer: the next queued answer, if any (a picker's is a Windows path or a cancel),
-// and whether the desktop has a taskbar.
+// For the layer: the next queued answer, if any (a picker's is a Windows path or a cancel).
 std::optional<int> TakeMessageBoxAnswer();
 std::optional<std::optional<std::wstring>> TakePickerAnswer();
-bool IsTaskbarAvailable();
 
 } // namespace hooks
 

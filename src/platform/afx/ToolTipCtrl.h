@@ -15,7 +15,6 @@ public:
     BOOL Create(CWnd* parent, DWORD style = 0);
     BOOL AddTool(CWnd* control, const std::wstring& text);
     void Activate(BOOL activate);
-    BOOL IsActive() const { return m_bActive; }
     void RelayEvent(MSG* msg);
     // The text registered for a control, empty when none.
     std::wstring GetText(CWnd* control) const;

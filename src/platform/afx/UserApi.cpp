@@ -238,10 +238,6 @@ HICON LoadIconW(UINT id) {
     return nullptr;
 }
 
-int GetSystemMetrics(int index) {
-    return index == SM_CXICON || index == SM_CYICON ? 32 : 0;
-}
-
 BOOL PeekMessageW(MSG* /*msg*/, HWND hwnd, UINT /*filterMin*/, UINT /*filterMax*/,
                   UINT /*remove*/) {
     QWidget* window = hwnd != nullptr ? reinterpret_cast<CWnd*>(hwnd)->GetWidget() : nullptr;

@@ -20,7 +20,6 @@ HCURSOR LoadCursorW(void* instance, const wchar_t* name);
 HCURSOR SetCursor(HCURSOR cursor);
 
 HICON LoadIconW(UINT id);
-int GetSystemMetrics(int index);
 
 // Handles every pending event of the thread; always reports an empty queue afterwards. With a
 // window, only that window's timers and input act meanwhile; every other window's wait.

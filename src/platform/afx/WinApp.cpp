@@ -22,8 +22,6 @@ namespace afx {
 
 namespace {
 
-CWinApp* g_pApp = nullptr;
-
 // Qt's disabled text is a faint grey (1.6 : 1 on a light dialog, and white on the light-red
 // highlight in a dark palette), where Windows draws disabled and read-only values legibly. The
 // disabled text roles keep the colour of the active ones, dimmed only as far as they stay
@@ -62,15 +60,9 @@ void ApplyDesktopIdentity(const CWinApp& app) {
 
 } // namespace
 
-CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {
-    g_pApp = this;
-}
+CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {}
 
-CWinApp::~CWinApp() {
-    if (g_pApp == this) {
-        g_pApp = nullptr;
-    }
-}
+CWinApp::~CWinApp() = default;
 
 BOOL CWinApp::InitInstance() {
     return 1;
@@ -78,10 +70,6 @@ BOOL CWinApp::InitInstance() {
 
 int CWinApp::ExitInstance() {
     return 0;
-}
-
-CWinApp* AfxGetApp() {
-    return g_pApp;
 }
 
 int AfxWinMain(int argc, char** argv, CWinApp& app) {

@@ -28,7 +28,6 @@ public:
     UINT m_nWindowIconId = 0;
 };
 
-CWinApp* AfxGetApp();
 // The program's entry: runs InitInstance of the application object on a Qt application.
 int AfxWinMain(int argc, char** argv, CWinApp& app);
 // Control containment of the framework; nothing is needed for it on this host.

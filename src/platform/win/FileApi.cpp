@@ -22,8 +22,6 @@ namespace win {
 
 namespace {
 
-thread_local DWORD t_lastError = 0;
-
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr long long kEpochDifference = 11644473600LL;
 constexpr long long kTicksPerSecond = 10000000LL;
@@ -72,27 +70,6 @@ std::optional<std::string> ListedHostPath(const wchar_t* path) {
 
 } // namespace
 
-BOOL Fail(DWORD error) {
-    t_lastError = error;
-    return 0;
-}
-
-DWORD ErrorOf(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return static_cast<DWORD>(ERROR_FILE_NOT_FOUND);
-    case EEXIST:
-        return static_cast<DWORD>(ERROR_FILE_EXISTS);
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-        return static_cast<DWORD>(ERROR_WRITE_FAULT);
-    default:
-        return static_cast<DWORD>(ERROR_ACCESS_DENIED);
-    }
-}
-
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
     constexpr long long kFirst = -kEpochDifference;
     constexpr long long kLast =
@@ -108,21 +85,12 @@ FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
         (seconds + kEpochDifference) * kTicksPerSecond + nanoseconds / 100));
 }
 
-DWORD GetLastError() {
-    return t_lastError;
-}
-
-DWORD GetCurrentProcessId() {
-    return static_cast<DWORD>(getpid());
-}
-
 namespace {
 
 // An entry opened to be replaced: the entry itself, when its folder lets this user remove it.
 HANDLE OpenToReplace(const wchar_t* path) {
     std::optional<std::string> host = ToHostPath(path);
     if (!host) {
-        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
     std::string folder = host->substr(0, host->find_last_of('/') + 1);
@@ -132,7 +100,6 @@ HANDLE OpenToReplace(const wchar_t* path) {
     struct stat entry {};
     struct stat parent {};
     if (lstat(host->c_str(), &entry) != 0 || stat(folder.c_str(), &parent) != 0) {
-        Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     uid_t user = geteuid();
@@ -140,13 +107,11 @@ HANDLE OpenToReplace(const wchar_t* path) {
                   parent.st_uid != user;
     if (S_ISDIR(entry.st_mode) || sticky ||
         faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
     auto object = std::make_unique<FileObject>();
     object->fd = open(host->c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     if (object->fd < 0) {
-        Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     object->hostPath = *host;
@@ -161,14 +126,12 @@ HANDLE OpenToReplace(const wchar_t* path) {
 HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
                    DWORD creation, DWORD /*flags*/, HANDLE /*templateFile*/) {
     if (path == nullptr || *path == L'\0') {
-        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
     if (creation == OPEN_EXISTING && access == DELETE) {
         return OpenToReplace(path);
     }
     if (creation != OPEN_EXISTING || access != GENERIC_READ) {
-        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
     // Non-blocking, so that a FIFO that took a file's place cannot block the caller; reading a
@@ -179,20 +142,17 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
     if (object->fd < 0) {
         std::optional<std::string> host = ListedHostPath(path);
         if (!host) {
-            Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
             return INVALID_HANDLE_VALUE;
         }
         object->hostPath = *host;
         object->fd = open(host->c_str(), kReadFlags);
     }
     if (object->fd < 0) {
-        Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     struct stat st {};
     if (fstat(object->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(object->fd);
-        Fail(static_cast<DWORD>(ERROR_ACCESS_DENIED));
         return INVALID_HANDLE_VALUE;
     }
     object->device = st.st_dev;
@@ -204,7 +164,7 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
 BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* /*overlapped*/) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr || read == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     ssize_t n = 0;
     do {
@@ -212,7 +172,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* /*overl
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         *read = 0;
-        return Fail(static_cast<DWORD>(ERROR_READ_FAULT));
+        return false;
     }
     *read = static_cast<DWORD>(n);
     return 1;
@@ -221,7 +181,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD bytes, DWORD* read, void* /*overl
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, void* /*overlapped*/) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     const char* data = static_cast<const char*>(buffer);
     DWORD done = 0;
@@ -234,7 +194,7 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, voi
             if (written != nullptr) {
                 *written = done;
             }
-            return Fail(n < 0 ? ErrorOf(errno) : static_cast<DWORD>(ERROR_WRITE_FAULT));
+            return false;
         }
         done += static_cast<DWORD>(n);
     }
@@ -247,12 +207,12 @@ BOOL WriteFile(HANDLE file, const void* buffer, DWORD bytes, DWORD* written, voi
 BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* position, DWORD method) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     off_t at = lseek(object->fd, static_cast<off_t>(distance.QuadPart),
                      method == FILE_CURRENT ? SEEK_CUR : SEEK_SET);
     if (at < 0) {
-        return Fail(ErrorOf(errno));
+        return false;
     }
     if (position != nullptr) {
         position->QuadPart = static_cast<LONGLONG>(at);
@@ -263,23 +223,23 @@ BOOL SetFilePointerEx(HANDLE file, LARGE_INTEGER distance, LARGE_INTEGER* positi
 BOOL SetEndOfFile(HANDLE file) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     off_t at = lseek(object->fd, 0, SEEK_CUR);
-    return at >= 0 && ftruncate(object->fd, at) == 0 ? 1 : Fail(ErrorOf(errno));
+    return at >= 0 && ftruncate(object->fd, at) == 0 ? 1 : 0;
 }
 
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
     FileObject* object = ObjectOf(file);
     struct stat st {};
     if (information == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     if (object != nullptr && object->atOpen) {
         st = *object->atOpen;
         object->atOpen.reset();
     } else if (object == nullptr || fstat(object->fd, &st) != 0) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     auto size = static_cast<unsigned long long>(st.st_size);
     auto device = static_cast<unsigned long long>(st.st_dev);
@@ -300,16 +260,16 @@ BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* informa
 BOOL CloseHandle(HANDLE file) {
     std::unique_ptr<FileObject> object(ObjectOf(file));
     if (object == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     bool closed = close(object->fd) == 0;
     ReleaseUnnamedFile(*object);
-    return closed ? 1 : Fail(static_cast<DWORD>(ERROR_WRITE_FAULT));
+    return closed ? 1 : 0;
 }
 
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
     if (utc == nullptr || local == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     long long seconds = TicksOf(*utc) / kTicksPerSecond - kEpochDifference;
     auto when = static_cast<std::time_t>(seconds);
@@ -322,13 +282,13 @@ BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local) {
 
 BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system) {
     if (time == nullptr || system == nullptr || TicksOf(*time) < 0) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     long long ticks = TicksOf(*time);
     auto when = static_cast<std::time_t>(ticks / kTicksPerSecond - kEpochDifference);
     std::tm tm{};
     if (gmtime_r(&when, &tm) == nullptr || tm.tm_year + 1900 > 30827) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     system->wYear = static_cast<WORD>(tm.tm_year + 1900);
     system->wMonth = static_cast<WORD>(tm.tm_mon + 1);

@@ -58,7 +58,7 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode);
 // The file's data and size are on the disk when this returns true.
 BOOL FlushFileBuffers(HANDLE file);
 // Gives a file made by CreateUnnamedFileW the name `path`, in the folder it was made in, which
-// must still be the folder that `path` names (ERROR_FILE_NOT_FOUND when it was moved). An
+// must still be the folder that `path` names (false when it was moved meanwhile). An
 // entry of that name is replaced, a link itself rather than what it points to. The folder is
 // flushed to the disk afterwards; false when anything fails, and then no name of the file is
 // left. The caller flushes the file first (FlushFileBuffers).
@@ -71,11 +71,6 @@ HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD shareMode, DWORD flags);
 BOOL FileTimeToLocalFileTime(const FILETIME* utc, FILETIME* local);
 // False for a time past what a SYSTEMTIME holds (the year 30827).
 BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
-
-DWORD GetCurrentProcessId();
-
-// The error of the last call of this thread that failed.
-DWORD GetLastError();
 
 // One walk through folders. While one exists, CFileFind and GetFileAttributesExW keep the
 // folders of the walk open: a folder below one that the walk holds is opened from there, a

@@ -29,11 +29,6 @@ inline FileObject* ObjectOf(HANDLE file) {
                                                            : nullptr;
 }
 
-// Sets the error that GetLastError returns and returns false.
-BOOL Fail(DWORD error);
-// The Windows error of a host errno.
-DWORD ErrorOf(int error);
-
 // Lets go of what an unnamed file holds besides its descriptor: its hidden name, if it was
 // never named, and its folder. Part of CloseHandle.
 void ReleaseUnnamedFile(FileObject& object);

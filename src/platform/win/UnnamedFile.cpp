@@ -201,7 +201,6 @@ HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode) {
     auto object = std::make_unique<FileObject>();
     object->folderFd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (object->folderFd < 0) {
-        Fail(ErrorOf(errno));
         return INVALID_HANDLE_VALUE;
     }
     auto permissions = static_cast<mode_t>(mode);
@@ -224,7 +223,6 @@ HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode) {
     }
     struct stat st {};
     if (object->fd < 0 || fstat(object->fd, &st) != 0) {
-        Fail(ErrorOf(errno));
         ReleaseUnnamedFile(*object);
         if (object->fd >= 0) {
             close(object->fd);
@@ -243,7 +241,6 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode) {
     std::optional<std::string> host =
         folder != nullptr && *folder != L'\0' ? ToHostPath(folder) : std::nullopt;
     if (!host) {
-        Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
         return INVALID_HANDLE_VALUE;
     }
     return CreateUnnamedHostFile(*host, mode);
@@ -252,37 +249,37 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode) {
 BOOL FlushFileBuffers(HANDLE file) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
-    return fsync(object->fd) == 0 ? 1 : Fail(static_cast<DWORD>(ERROR_WRITE_FAULT));
+    return fsync(object->fd) == 0 ? 1 : 0;
 }
 
 BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr || object->folderFd < 0 || path == nullptr) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     std::wstring_view windowsPath(path);
     std::size_t slash = windowsPath.find_last_of(L'\\');
     if (slash == std::wstring_view::npos || slash + 1 == windowsPath.size() ||
         !FolderStillNamed(windowsPath.substr(0, slash + 1), object->folderFd)) {
-        return Fail(static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+        return false;
     }
     std::string name = WideToUtf8(windowsPath.substr(slash + 1));
     struct stat own {};
     if (fstat(object->fd, &own) != 0) {
-        return Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
+        return false;
     }
     if (!object->hiddenName.empty()) {
         if (renameat(object->folderFd, object->hiddenName.c_str(), object->folderFd,
                      name.c_str()) != 0) {
-            return Fail(ErrorOf(errno));
+            return false;
         }
         DropPendingName(object->hostPath);
         object->hiddenName.clear();
     } else if (LinkDescriptor(object->fd, object->folderFd, name) != 0) {
         if (errno != EEXIST) {
-            return Fail(ErrorOf(errno));
+            return false;
         }
         // The name is taken: the file gets a hidden name first and then replaces that entry
         // (a link itself, not what it points to) in one step.
@@ -292,22 +289,21 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
             if (LinkDescriptor(object->fd, object->folderFd, candidate) == 0) {
                 hidden = candidate;
             } else if (errno != EEXIST) {
-                return Fail(ErrorOf(errno));
+                return false;
             }
         }
         if (hidden.empty() ||
             renameat(object->folderFd, hidden.c_str(), object->folderFd, name.c_str()) != 0) {
-            int error = errno;
             if (!hidden.empty()) {
                 UnlinkIfSame(object->folderFd, hidden, own);
             }
-            return Fail(ErrorOf(error));
+            return false;
         }
     }
     // The name is on the disk only once its folder is.
     if (fsync(object->folderFd) != 0) {
         UnlinkIfSame(object->folderFd, name, own);
-        return Fail(static_cast<DWORD>(ERROR_WRITE_FAULT));
+        return false;
     }
     close(object->folderFd);
     object->folderFd = -1;
@@ -317,7 +313,6 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
 HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD /*shareMode*/, DWORD /*flags*/) {
     FileObject* object = ObjectOf(file);
     if (object == nullptr || access != GENERIC_READ) {
-        Fail(static_cast<DWORD>(ERROR_INVALID_HANDLE));
         return INVALID_HANDLE_VALUE;
     }
     // Through the handle itself, not a path: a file without a name has none, and /proc, which
@@ -327,7 +322,6 @@ HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD /*shareMode*/, DWORD /*flags*
     struct stat st {};
     if (reopened->fd < 0 || lseek(reopened->fd, 0, SEEK_SET) != 0 ||
         fstat(reopened->fd, &st) != 0) {
-        Fail(ErrorOf(errno));
         if (reopened->fd >= 0) {
             close(reopened->fd);
         }

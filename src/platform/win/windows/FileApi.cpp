@@ -34,14 +34,6 @@ FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
     return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-DWORD GetLastError() {
-    return ::GetLastError();
-}
-
-DWORD GetCurrentProcessId() {
-    return ::GetCurrentProcessId();
-}
-
 BOOL PathIsDirectoryW(const wchar_t* path) {
     if (path == nullptr || *path == L'\0') {
         return false;

@@ -18,12 +18,6 @@ To* As(From* from) {
     return reinterpret_cast<To*>(from);
 }
 
-// Sets the error that GetLastError returns and returns false.
-inline BOOL Fail(::DWORD error) {
-    ::SetLastError(error);
-    return false;
-}
-
 // What the file or folder a path names (following links) is: attributes, size, times and its
 // identity (volume serial number, file index). False when it cannot be opened.
 bool InformationOf(const wchar_t* path, ::BY_HANDLE_FILE_INFORMATION& info);

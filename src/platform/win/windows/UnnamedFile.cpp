@@ -57,7 +57,6 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned /*mode*/) {
     }
     Unnamed unnamed;
     if (where.empty() || !native::InformationOf(where.c_str(), unnamed.folderId)) {
-        native::Fail(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
     unnamed.folder = where;
@@ -74,17 +73,14 @@ HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned /*mode*/) {
             return INVALID_HANDLE_VALUE;
         }
         if (!SetDeleted(file, true)) {
-            ::DWORD error = ::GetLastError();
             ::CloseHandle(file);
             ::DeleteFileW(unnamed.hiddenPath.c_str());
-            native::Fail(error);
             return INVALID_HANDLE_VALUE;
         }
         std::lock_guard lock(g_lock);
         g_unnamed.emplace(file, std::move(unnamed));
         return file;
     }
-    native::Fail(ERROR_FILE_EXISTS);
     return INVALID_HANDLE_VALUE;
 }
 
@@ -94,7 +90,7 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
         std::lock_guard lock(g_lock);
         auto found = g_unnamed.find(file);
         if (found == g_unnamed.end() || path == nullptr) {
-            return native::Fail(ERROR_INVALID_HANDLE);
+            return false;
         }
         unnamed = found->second;
     }
@@ -106,7 +102,7 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
         folderNow.dwVolumeSerialNumber != unnamed.folderId.dwVolumeSerialNumber ||
         folderNow.nFileIndexHigh != unnamed.folderId.nFileIndexHigh ||
         folderNow.nFileIndexLow != unnamed.folderId.nFileIndexLow) {
-        return native::Fail(ERROR_FILE_NOT_FOUND); // the folder was moved meanwhile
+        return false; // the folder was moved meanwhile
     }
     if (!SetDeleted(file, false)) {
         return false;
@@ -121,9 +117,8 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
     std::copy(target.begin(), target.end(), rename->FileName);
     if (!::SetFileInformationByHandle(file, ::FileRenameInfo, rename,
                                       static_cast<::DWORD>(buffer.size()))) {
-        ::DWORD error = ::GetLastError();
         SetDeleted(file, true);
-        return native::Fail(error);
+        return false;
     }
     ::FILE_BASIC_INFO basic{};
     if (::GetFileInformationByHandleEx(file, ::FileBasicInfo, &basic, sizeof basic)) {
