@@ -124,6 +124,9 @@ def pack_once(wine, program, finished, screenshot):
                        "the message box saying " + finished)
         subprocess.run(["import", "-window", "root", str(screenshot)], check=False)
         press(box, "Return")
+        # Escape goes to the main window once the box is gone and the main window has the
+        # focus again; a key sent while the box closes can be lost.
+        wait_for(lambda: box not in windows_of(), "the message box to close")
         press(main, "Escape")
         process.wait(timeout=DEADLINE)
     finally:
