@@ -39,7 +39,7 @@ public:
 protected:
     const afx::MessageMap& GetMessageMap() const override;
 
-    void OnPaint() override;
+    void OnPaint();
     afx::HCURSOR OnQueryDragIcon();
     void OnStart();
     void OnRowCheck(afx::UINT nID);
@@ -50,10 +50,10 @@ protected:
     void OnChangeDataDir();
     void OnChangeTarvokDir();
     void OnChangeAppDataDir();
-    void OnVScroll(afx::UINT nSBCode, afx::UINT nPos, afx::CScrollBar* pScrollBar) override;
-    void OnSize(afx::UINT nType, int cx, int cy) override;
+    void OnVScroll(afx::UINT nSBCode, afx::UINT nPos, afx::CScrollBar* pScrollBar);
+    void OnSize(afx::UINT nType, int cx, int cy);
     void OnGetMinMaxInfo(afx::MINMAXINFO* pInfo);
-    afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor) override;
+    afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor);
     void OnSelectAll();
 
 private:

@@ -105,7 +105,7 @@ protected:
     void OnChangeEdit() { m_events.push_back("change"); }
     void OnKillFocus(UINT id) { m_events.push_back("killfocus " + std::to_string(id)); }
     void OnCheck() { m_events.push_back("clicked"); }
-    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) override {
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind) {
         if (control != nullptr && control->GetDlgCtrlID() == kDisabled) {
             return m_brush;
         }

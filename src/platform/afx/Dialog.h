@@ -85,11 +85,13 @@ public:
 protected:
     virtual const MessageMap& GetMessageMap() const;
 
-    // Default handling of window messages, for handlers that pass a message on.
-    virtual void OnPaint() {}
-    virtual HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
-    virtual void OnVScroll(UINT code, UINT pos, CScrollBar* scrollBar);
-    virtual void OnSize(UINT type, int cx, int cy);
+    // Default handling of window messages: what a message without an entry in the message map
+    // gets, and what a handler of the map calls to pass a message on. A dialog reaches its own
+    // handlers through its message map alone.
+    void OnPaint() {}
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
+    void OnVScroll(UINT code, UINT pos, CScrollBar* scrollBar);
+    void OnSize(UINT type, int cx, int cy);
 
     QWidget* ClientWidget() const override;
     CControlSite* GetControlSite() override { return this; }
