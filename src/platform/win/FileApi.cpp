@@ -152,7 +152,6 @@ HANDLE CreateFileW(const wchar_t* path, DWORD access, DWORD /*shareMode*/, void*
     }
     struct stat st {};
     if (fstat(object->fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(object->fd);
         return INVALID_HANDLE_VALUE;
     }
     object->device = st.st_dev;
@@ -262,7 +261,7 @@ BOOL CloseHandle(HANDLE file) {
     if (object == nullptr) {
         return false;
     }
-    bool closed = close(object->fd) == 0;
+    bool closed = object->fd.Close();
     ReleaseUnnamedFile(*object);
     return closed ? 1 : 0;
 }

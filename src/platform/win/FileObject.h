@@ -7,11 +7,38 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace win {
 
+// A descriptor that is closed when its owner lets go of it, or when another takes its place.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    ~UniqueFd() { Close(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    // Takes `fd` (or -1 for none), closing the one held before.
+    UniqueFd& operator=(int fd) {
+        Close();
+        m_fd = fd;
+        return *this;
+    }
+    operator int() const { return m_fd; }
+    // Closes it now; false when close reports an error (written data may be lost).
+    bool Close() {
+        int fd = std::exchange(m_fd, -1);
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int m_fd = -1;
+};
+
 struct FileObject {
-    int fd = -1;
+    UniqueFd fd;
     std::string hostPath; // empty for a file that has no name
     dev_t device = 0;
     ino_t inode = 0;
@@ -20,7 +47,7 @@ struct FileObject {
     std::optional<struct stat> atOpen;
     // A file made by CreateUnnamedFileW: the folder it was made in, and its hidden name there
     // where the file system could not make it without one; both until it is named.
-    int folderFd = -1;
+    UniqueFd folderFd;
     std::string hiddenName;
 };
 

@@ -224,9 +224,6 @@ HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode) {
     struct stat st {};
     if (object->fd < 0 || fstat(object->fd, &st) != 0) {
         ReleaseUnnamedFile(*object);
-        if (object->fd >= 0) {
-            close(object->fd);
-        }
         return INVALID_HANDLE_VALUE;
     }
     object->device = st.st_dev;
@@ -305,8 +302,7 @@ BOOL LinkUnnamedFileW(HANDLE file, const wchar_t* path) {
         UnlinkIfSame(object->folderFd, name, own);
         return false;
     }
-    close(object->folderFd);
-    object->folderFd = -1;
+    object->folderFd.Close();
     return 1;
 }
 
@@ -322,9 +318,6 @@ HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD /*shareMode*/, DWORD /*flags*
     struct stat st {};
     if (reopened->fd < 0 || lseek(reopened->fd, 0, SEEK_SET) != 0 ||
         fstat(reopened->fd, &st) != 0) {
-        if (reopened->fd >= 0) {
-            close(reopened->fd);
-        }
         return INVALID_HANDLE_VALUE;
     }
     reopened->device = st.st_dev;
@@ -346,8 +339,7 @@ void ReleaseUnnamedFile(FileObject& object) {
         DropPendingName(object.hostPath);
         object.hiddenName.clear();
     }
-    close(object.folderFd);
-    object.folderFd = -1;
+    object.folderFd.Close();
 }
 
 } // namespace win
