@@ -581,7 +581,9 @@ BOOL CDialogEx::DestroyWindow() {
     m_pControlWatch = nullptr;
     m_pInputWatch = nullptr;
     window->hide();
-    delete window; // the hub and every created control widget go with it
+    // The client widget, the scroll bar, the two watches and every control widget are the
+    // window's children and go with it.
+    delete window;
     m_fntDialog.m_pFont.reset();
     return 1;
 }

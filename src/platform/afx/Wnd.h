@@ -36,7 +36,7 @@ public:
     // A dialog's control by identifier; a window that holds no controls has none.
     virtual CWnd* GetDlgItem(UINT id) const;
 
-    // Setting an edit's text raises its EN_UPDATE and EN_CHANGE notifications at once.
+    // The window's text: a dialog's title, a control's caption or contents.
     virtual void SetWindowTextW(const std::wstring& text);
     virtual std::wstring GetWindowTextW() const;
 
