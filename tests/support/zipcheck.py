@@ -1,4 +1,4 @@
-#!/ usr / bin / env python3
+#!/usr/bin/env python3
 """Reads an archive with Python's zipfile and checks it as a reader we did not write.
 
 Usage: zipcheck.py ARCHIVE [ENTRY=HOSTFILE ...]
@@ -18,7 +18,7 @@ def main():
         bad = z.testzip()
         if bad is not None:
             problems.append("bad entry " + bad)
-#In the order of the local headers, which is the order of adding.
+        # In the order of the local headers, which is the order of adding.
         for info in sorted(z.infolist(), key=lambda i: i.header_offset):
             print("entry", info.filename)
             if not info.is_dir():
