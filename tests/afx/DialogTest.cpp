@@ -296,37 +296,54 @@ TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {
     EXPECT_EQ(hooks::ShownMessages()[0].caption, AfxGetAppName());
 }
 
-TEST(MessageBox, ShowsAndCopiesAPathWiderThanTheBoxAsWritten) {
-    const std::wstring text = L"Z:\\tmp\\" + std::wstring(90, L'x') + L"\\" +
-                              std::wstring(90, L'y') + L"\\TarvokZIP.zip already exists.";
-    const QString written = QString::fromStdWString(text);
-    std::vector<QString> shown;
-    QString announced;
-    QString copied;
-    int lines = 0;
-    QTimer::singleShot(0, [&] {
-        QWidget* box = QApplication::activeModalWidget();
-        ASSERT_NE(box, nullptr);
-        for (QLabel* label : box->findChildren<QLabel*>()) {
-            if (label->isVisible() && !label->text().isEmpty()) {
-                shown.push_back(label->text());
-                announced = QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
-                QFontMetrics metrics(label->font());
-                lines = label->height() / metrics.lineSpacing();
-                EXPECT_LE(label->geometry().right(), box->width()) << "the text is cut";
+TEST(MessageBox, ShowsAndCopiesItsTextAsWrittenOnTheLinesItNeeds) {
+    struct Case {
+        const char* name;
+        std::wstring text;
+        UINT type;
+        int answer; // to Escape
+        int fewestLines;
+        int mostLines;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a short message on one line, in a box as narrow as its one button", L"Fertig!",
+              MB_OK, IDOK, 1, 1},
+             {"a path wider than the box, wrapped",
+              L"Z:\\tmp\\" + std::wstring(90, L'x') + L"\\" + std::wstring(90, L'y') +
+                  L"\\TarvokZIP.zip already exists.",
+              MB_OKCANCEL, IDCANCEL, 3, 10},
+         }) {
+        SCOPED_TRACE(c.name);
+        const QString written = QString::fromStdWString(c.text);
+        std::vector<QString> shown;
+        QString announced;
+        QString copied;
+        int lines = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            for (QLabel* label : box->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    shown.push_back(label->text());
+                    announced =
+                        QAccessible::queryAccessibleInterface(label)->text(QAccessible::Name);
+                    lines = label->contentsRect().height() / QFontMetrics(label->font()).height();
+                    EXPECT_LE(label->geometry().right(), box->width()) << "the text is cut";
+                }
             }
-        }
-        QGuiApplication::clipboard()->clear();
-        QTest::keyClick(test::WindowHandleOf(box), Qt::Key_C, Qt::ControlModifier);
-        copied = QGuiApplication::clipboard()->text();
-        QTest::keyClick(test::WindowHandleOf(box), Qt::Key_Escape);
-    });
-    EXPECT_EQ(AfxMessageBox(text, MB_OKCANCEL), IDCANCEL);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], written);
-    EXPECT_EQ(announced, written);
-    EXPECT_TRUE(copied.contains(written)) << copied.toStdString();
-    EXPECT_GE(lines, 3) << "a path wider than the box wraps onto the lines it needs";
+            QGuiApplication::clipboard()->clear();
+            QTest::keyClick(test::WindowHandleOf(box), Qt::Key_C, Qt::ControlModifier);
+            copied = QGuiApplication::clipboard()->text();
+            QTest::keyClick(test::WindowHandleOf(box), Qt::Key_Escape);
+        });
+        EXPECT_EQ(AfxMessageBox(c.text, c.type), c.answer);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], written);
+        EXPECT_EQ(announced, written);
+        EXPECT_TRUE(copied.contains(written)) << copied.toStdString();
+        EXPECT_GE(lines, c.fewestLines);
+        EXPECT_LE(lines, c.mostLines);
+    }
 }
 
 TEST(CompactPath, KeepsTheDriveAndTheFileNameWhole) {

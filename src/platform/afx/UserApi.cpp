@@ -91,23 +91,22 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
         const QMargins margins = contentsMargins();
-        return Lay(width - margins.left() - margins.right()).second + margins.top() +
+        return Lay(width - margins.left() - margins.right() - Reserve()).second + margins.top() +
                margins.bottom();
     }
+    // The text on as few lines as its line breaks allow.
     QSize sizeHint() const override {
         const QMargins margins = contentsMargins();
-        const QSize natural = fontMetrics().size(0, text());
-        return {natural.width() + margins.left() + margins.right(),
-                natural.height() + margins.top() + margins.bottom()};
+        const int width = NaturalWidth() + Reserve() + margins.left() + margins.right();
+        return {width, heightForWidth(width)};
     }
     // A long text may be narrowed to about 60 characters a line; the box takes its width from
     // this, and the height from heightForWidth.
     QSize minimumSizeHint() const override {
         const QMargins margins = contentsMargins();
-        const int width =
-            std::min(fontMetrics().size(0, text()).width(), fontMetrics().averageCharWidth() * 60);
-        return {width + margins.left() + margins.right(),
-                heightForWidth(width + margins.left() + margins.right())};
+        const int width = std::min(NaturalWidth(), fontMetrics().averageCharWidth() * 60) +
+                          Reserve() + margins.left() + margins.right();
+        return {width, heightForWidth(width)};
     }
 
     // Ctrl+C in the box copies the text as written. Qt does so on Windows itself (with the
@@ -128,23 +127,32 @@ protected:
         QPainter painter(this);
         painter.setPen(palette().color(foregroundRole()));
         const QRect area = contentsRect();
-        Lay(area.width()).first->draw(&painter, area.topLeft());
+        Lay(area.width() - Reserve()).first->draw(&painter, area.topLeft());
     }
 
 private:
-    // The text laid out into lines of `width`; the layout and its height.
-    std::pair<std::unique_ptr<QTextLayout>, int> Lay(int width) const {
-        auto layout = std::make_unique<QTextLayout>(text(), font());
+    // Room at the right of every line for a glyph that reaches past its advance.
+    int Reserve() const {
+        return fontMetrics().averageCharWidth() / 2;
+    }
+
+    int NaturalWidth() const {
+        return static_cast<int>(std::ceil(Lay(QWIDGETSIZE_MAX).first->maximumWidth()));
+    }
+
+    // The text laid out into lines of `lineWidth`; the layout and its height.
+    std::pair<std::unique_ptr<QTextLayout>, int> Lay(int lineWidth) const {
+        QString shown = text();
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        auto layout = std::make_unique<QTextLayout>(shown, font());
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout->setTextOption(option);
         const int leading = fontMetrics().leading();
         qreal height = 0;
         layout->beginLayout();
-        // Room at the right for a glyph that reaches past its advance.
-        const int lineWidth = std::max(width - fontMetrics().averageCharWidth() / 2, 1);
         for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
-            line.setLineWidth(lineWidth);
+            line.setLineWidth(std::max(lineWidth, 1));
             height += leading;
             line.setPosition(QPointF(0, height));
             height += line.height();
