@@ -5,6 +5,11 @@
 #include "Resource.h"
 #include "platform/afx/ResourceTables.h"
 #include "res/ProgramStringTable.h"
+#include "ui/RowColumns.h"
+
+#include <iterator>
+#include <span>
+#include <vector>
 
 using namespace afx;
 
@@ -13,8 +18,9 @@ namespace {
 constexpr DWORD kShown = WS_VISIBLE;
 constexpr DWORD kEditField = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
 
-// The main dialog: the form above, row 1 of the table below it.
-const DialogItem kMainDialogItems[] = {
+// The main dialog: the form above the table, and the totals beside it. The table's headers and
+// row 1 come from RowColumns().
+const DialogItem kFormItems[] = {
     {IDC_START, ControlKind::PushButton, 429, 12, 50, 14, kShown | WS_TABSTOP | BS_DEFPUSHBUTTON},
     {IDCANCEL, ControlKind::PushButton, 429, 30, 50, 14, kShown | WS_TABSTOP},
     {IDC_TARGET_LABEL, ControlKind::Static, 10, 14, 80, 8, kShown},
@@ -30,22 +36,31 @@ const DialogItem kMainDialogItems[] = {
     {IDC_APPDATA_DIR, ControlKind::EditBrowse, 93, 66, 275, 14, kEditField | ES_READONLY,
      BrowseMode::Folder},
     {IDC_CLASSIC, ControlKind::CheckBox, 327, 68, 98, 10, WS_TABSTOP | BS_AUTOCHECKBOX},
-    {IDC_HEADER_DIRECTORY, ControlKind::Static, 96, 98, 174, 8, kShown},
-    {IDC_HEADER_FILETYPE, ControlKind::Static, 306, 98, 51, 8, kShown},
-    {IDC_HEADER_MAX_COUNT, ControlKind::Static, 361, 98, 49, 8, kShown | SS_CENTER},
-    {IDC_HEADER_SIZE, ControlKind::Static, 413, 98, 50, 8, kShown | SS_CENTER},
-    {IDC_ROW_LABEL, ControlKind::Static, 10, 112, 80, 8, kShown | SS_NOTIFY},
-    {IDC_ROW_PATH, ControlKind::EditBrowse, 93, 110, 206, 14,
-     kEditField | WS_DISABLED | ES_READONLY},
-    {IDC_ROW_MASK, ControlKind::Edit, 303, 110, 56, 14, kEditField | WS_DISABLED | ES_AUTOHSCROLL},
-    {IDC_ROW_MAX_COUNT, ControlKind::Edit, 363, 110, 45, 14,
-     kEditField | WS_DISABLED | ES_RIGHT | ES_AUTOHSCROLL},
-    {IDC_ROW_SIZE, ControlKind::Edit, 412, 110, 52, 14,
-     kEditField | WS_DISABLED | ES_RIGHT | ES_AUTOHSCROLL},
-    {IDC_SELECT_ALL, ControlKind::CheckBox, 469, 96, 8, 10, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
-    {IDC_ROW_CHECK, ControlKind::CheckBox, 469, 113, 8, 10, kShown | WS_TABSTOP | BS_AUTOCHECKBOX},
-    {IDC_TOTALS, ControlKind::Static, 403, 59, 75, 33, kShown},
 };
+const DialogItem kTotals = {IDC_TOTALS, ControlKind::Static, 403, 59, 75, 33, kShown};
+
+// The template's items in the order of Tab: the form; the headers that take no focus; row 1 from
+// left to right, a header that takes the focus ("Select all") just before its column; the totals.
+std::span<const DialogItem> MainDialogItems() {
+    static const std::vector<DialogItem> items = [] {
+        std::vector<DialogItem> all(std::begin(kFormItems), std::end(kFormItems));
+        auto takesFocus = [](const DialogItem& item) { return (item.style & WS_TABSTOP) != 0; };
+        for (const RowColumn& column : RowColumns()) {
+            if (column.header.id != 0 && !takesFocus(column.header)) {
+                all.push_back(column.header);
+            }
+        }
+        for (const RowColumn& column : RowColumns()) {
+            if (column.header.id != 0 && takesFocus(column.header)) {
+                all.push_back(column.header);
+            }
+            all.push_back(column.first);
+        }
+        all.push_back(kTotals);
+        return all;
+    }();
+    return items;
+}
 
 // The progress dialog of a packing run.
 const DialogItem kWaitDialogItems[] = {
@@ -58,7 +73,7 @@ const DialogTemplate kDialogs[] = {
     {IDD_TARVOKZIP_DIALOG, 504, 325,
      WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VSCROLL |
          DS_CENTER,
-     WS_EX_APPWINDOW, L"TarvokZIP", 8, kMainDialogItems},
+     WS_EX_APPWINDOW, L"TarvokZIP", 8, MainDialogItems()},
     {IDD_TARVOKZIP_WAIT, 321, 86, WS_CAPTION | WS_THICKFRAME | DS_CENTER, 0, L"TarvokZIP", 8,
      kWaitDialogItems},
 };

@@ -8,6 +8,7 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 #include "scan/SizeText.h"
+#include "ui/RowColumns.h"
 
 #include <algorithm>
 
@@ -16,7 +17,6 @@ using namespace afx;
 namespace {
 
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
-constexpr const wchar_t* kCounting = L"...";
 constexpr int kScrollMargin = 30;    // pixels kept below the last row
 constexpr int kMinSizeMarginDU = 10; // beyond the least that the window shows
 
@@ -161,13 +161,14 @@ void CTarvokZIPDlg::FillForm() {
         {IDC_TARVOK_LABEL, IDS_TARVOK_DIRECTORY},
         {IDC_APPDATA_LABEL, IDS_APPDATA_DIRECTORY},
         {IDC_CLASSIC, IDS_CLASSIC_VERSION},
-        {IDC_HEADER_DIRECTORY, IDS_DIRECTORY},
-        {IDC_HEADER_FILETYPE, IDS_FILETYPE},
-        {IDC_HEADER_MAX_COUNT, IDS_MAX_NUMBER},
-        {IDC_HEADER_SIZE, IDS_SIZE},
     };
     for (const auto& [control, string] : texts) {
         SetItemText(control, win::LoadStringW(string));
+    }
+    for (const RowColumn& column : RowColumns()) {
+        if (column.header.kind == ControlKind::Static && column.text != 0) {
+            SetItemText(column.header.id, win::LoadStringW(column.text));
+        }
     }
     SetItemText(IDC_TARGET_FILE, m_pJob->m_strTargetFile);
     if (CMFCEditBrowseCtrl* target = BrowseField(IDC_TARGET_FILE)) {
@@ -216,19 +217,13 @@ std::wstring CTarvokZIPDlg::RowName(int i) const {
 // screen reader reads a table's cells.
 void CTarvokZIPDlg::NameRow(int i) {
     const std::wstring row = RowName(i);
-    const std::pair<UINT, UINT> columns[] = {
-        {IDC_ROW_PATH, IDS_DIRECTORY},
-        {IDC_ROW_MASK, IDS_FILETYPE},
-        {IDC_ROW_MAX_COUNT, IDS_MAX_NUMBER},
-        {IDC_ROW_SIZE, IDS_SIZE},
-    };
-    for (const auto& [control, column] : columns) {
-        if (CWnd* item = GetDlgItem(Row(control, i))) {
-            item->SetAccessibleName(row + L": " + win::LoadStringW(column));
+    for (const RowColumn& column : RowColumns()) {
+        CWnd* item = GetDlgItem(Row(column.first.id, i));
+        if (item == nullptr || column.first.kind == ControlKind::Static) {
+            continue; // the label names the row
         }
-    }
-    if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
-        check->SetAccessibleName(row);
+        item->SetAccessibleName(column.text != 0 ? row + L": " + win::LoadStringW(column.text)
+                                                 : row);
     }
     if (CMFCEditBrowseCtrl* browse = BrowseField(Row(IDC_ROW_PATH, i))) {
         browse->SetBrowseButtonName(win::LoadStringW(IDS_BROWSE) + L": " + row);
@@ -260,12 +255,14 @@ int CTarvokZIPDlg::LeaveOutHiddenHeaderRows() {
     GetDlgItem(IDC_DATA_DIR)->GetWindowRect(&dataRect);
     const int rowStep = tarvokRect.top - dataRect.top;
     if (hiddenRows > 0) {
-        for (UINT id : {IDC_HEADER_DIRECTORY, IDC_HEADER_FILETYPE, IDC_HEADER_MAX_COUNT,
-                        IDC_HEADER_SIZE, IDC_SELECT_ALL, IDC_ROW_LABEL, IDC_ROW_PATH, IDC_ROW_MASK,
-                        IDC_ROW_SIZE, IDC_ROW_CHECK, IDC_ROW_MAX_COUNT}) {
-            CRect rect = ClientRectOf(id);
-            rect.OffsetRect(0, -hiddenRows * rowStep);
-            GetDlgItem(id)->MoveWindow(rect, 1);
+        for (const RowColumn& column : RowColumns()) {
+            for (UINT id : {column.header.id, column.first.id}) {
+                if (id != 0) {
+                    CRect rect = ClientRectOf(id);
+                    rect.OffsetRect(0, -hiddenRows * rowStep);
+                    GetDlgItem(id)->MoveWindow(rect, 1);
+                }
+            }
         }
     }
     return rowStep;
@@ -308,35 +305,48 @@ void CTarvokZIPDlg::CountAllRows() {
     UpdateTotals();
 }
 
+// Row i's controls, made from the table from left to right, which is the order of Tab.
 void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
-    auto placed = [&](UINT firstRowId) {
-        CRect rect = ClientRectOf(firstRowId);
+    for (const RowColumn& column : RowColumns()) {
+        CRect rect = ClientRectOf(column.first.id);
         rect.OffsetRect(0, i * rowStep);
-        return rect;
-    };
-    auto index = static_cast<std::size_t>(i);
-    m_ctrlRowLabel[index].Create(L"", WS_CHILD | WS_VISIBLE | SS_NOTIFY, placed(IDC_ROW_LABEL),
-                                 this, Row(IDC_ROW_LABEL, i));
-    m_ctrlRowLabel[index].SetFont(GetFont());
-    m_ctrlRowPath[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED | ES_READONLY,
-                                  placed(IDC_ROW_PATH), this, Row(IDC_ROW_PATH, i));
-    m_ctrlRowPath[index].SetFont(GetFont());
-    m_ctrlRowMask[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
-                                  placed(IDC_ROW_MASK), this, Row(IDC_ROW_MASK, i));
-    m_ctrlRowMask[index].SetFont(GetFont());
-    // Made from left to right, which is the order of Tab: the check box last.
-    m_ctrlRowMaxCount[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED,
-                                      placed(IDC_ROW_MAX_COUNT), this, Row(IDC_ROW_MAX_COUNT, i));
-    m_ctrlRowMaxCount[index].SetFont(GetFont());
-    m_ctrlRowSize[index].CreateEx(WS_EX_CLIENTEDGE, L"EDIT", kCounting,
-                                  WS_CHILD | WS_VISIBLE | WS_DISABLED | ES_RIGHT,
-                                  placed(IDC_ROW_SIZE), this, Row(IDC_ROW_SIZE, i));
-    m_ctrlRowSize[index].SetFont(GetFont());
-    m_ctrlRowCheck[index].Create(L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX,
-                                 placed(IDC_ROW_CHECK), this, Row(IDC_ROW_CHECK, i));
+        const UINT id = Row(column.first.id, i);
+        std::unique_ptr<CWnd> control;
+        switch (column.first.kind) {
+        case ControlKind::Static: {
+            auto label = std::make_unique<CStatic>();
+            label->Create(column.madeText, column.madeStyle, rect, this, id);
+            control = std::move(label);
+            break;
+        }
+        case ControlKind::EditBrowse:
+        case ControlKind::Edit: {
+            std::unique_ptr<CEdit> field;
+            if (column.first.kind == ControlKind::EditBrowse) {
+                field = std::make_unique<CMFCEditBrowseCtrl>();
+            } else {
+                field = std::make_unique<CEdit>();
+            }
+            field->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", column.madeText, column.madeStyle, rect,
+                            this, id);
+            control = std::move(field);
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto check = std::make_unique<CButton>();
+            check->Create(column.madeText, column.madeStyle, rect, this, id);
+            control = std::move(check);
+            break;
+        }
+        default:
+            continue;
+        }
+        // The check boxes keep their own font, as the framework makes buttons.
+        if (column.first.kind != ControlKind::CheckBox) {
+            control->SetFont(GetFont());
+        }
+        m_lstRowControls.push_back(std::move(control));
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

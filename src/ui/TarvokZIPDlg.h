@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The main window: the target archive and the suite's directories above, one row per source
 // below, each row counted live. Works on the job in place.
@@ -96,12 +97,8 @@ private:
     afx::CRect ClientRectOf(afx::UINT nID) const;
 
     ZipJob* m_pJob;
-    std::array<afx::CStatic, ZipJob::kMaxSources> m_ctrlRowLabel;
-    std::array<afx::CMFCEditBrowseCtrl, ZipJob::kMaxSources> m_ctrlRowPath;
-    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowMask;
-    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowMaxCount;
-    std::array<afx::CEdit, ZipJob::kMaxSources> m_ctrlRowSize;
-    std::array<afx::CButton, ZipJob::kMaxSources> m_ctrlRowCheck;
+    // The controls of the rows made at run time (row 1's come from the template).
+    std::vector<std::unique_ptr<afx::CWnd>> m_lstRowControls;
     afx::CToolTipCtrl m_ctrlToolTip;
     bool m_bInitialised = false;
     int m_nScrollPos = 0;
