@@ -2,6 +2,8 @@
 
 #include "job/ZipSource.h"
 
+#include <cstdint>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,19 @@ struct ZipJob {
     // maxCount of each file type per directory. Reads nothing of a job: it needs none.
     static std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
                                                   std::wstring maxCount);
+
+    // What a count finds in a directory: the files that CollectFiles would return, their size in
+    // kB, and whether the directory exists at all.
+    struct FileCount {
+        std::uint32_t m_nFileCount = 0;
+        double m_dSizeKB = 0.0;
+        bool m_bDirectory = false;
+    };
+    // Counts the files below a directory that match the mask, at most maxCount of each file type
+    // per directory. Reads nothing of a job, so that a worker can count with copies; a stop
+    // request ends the walk early with what it had found.
+    static FileCount CountFiles(const std::wstring& directory, const std::wstring& mask,
+                                const std::wstring& maxCount, std::stop_token stop = {});
 
     // Counts source `index`: its number of files and their size in kB.
     void CountSource(int index);

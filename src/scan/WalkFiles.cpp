@@ -5,6 +5,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 using namespace win;
 
@@ -30,8 +31,9 @@ void TypeKey(std::wstring_view name, std::wstring& key) {
 
 class Walk {
 public:
-    Walk(const std::wstring& mask, int limit, const std::function<void(const CFileFind&)>& take)
-        : m_mask(mask), m_limit(limit), m_take(take) {}
+    Walk(const std::wstring& mask, int limit, const std::function<void(const CFileFind&)>& take,
+         std::stop_token stop)
+        : m_mask(mask), m_limit(limit), m_take(take), m_stop(std::move(stop)) {}
 
     void Folder(const std::wstring& directory) {
         const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
@@ -49,6 +51,9 @@ public:
             bool more = false;
             do {
                 more = find.FindNextFile();
+                if (m_stop.stop_requested()) {
+                    return;
+                }
                 if (find.IsDots() || find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
                     continue;
                 }
@@ -74,6 +79,9 @@ public:
             bool more = false;
             do {
                 more = find.FindNextFile();
+                if (m_stop.stop_requested()) {
+                    return;
+                }
                 if (!find.IsDots() && find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
                     Folder(find.GetFilePath());
                 }
@@ -85,6 +93,7 @@ private:
     const std::wstring& m_mask;
     int m_limit;
     const std::function<void(const CFileFind&)>& m_take;
+    std::stop_token m_stop;
     CWalkedFolders m_walked;
     std::wstring m_key;
 };
@@ -93,6 +102,6 @@ private:
 
 void WalkFiles(const FolderHandleScope& /*folders*/, const std::wstring& directory,
                const std::wstring& mask, int limit,
-               const std::function<void(const CFileFind&)>& take) {
-    Walk(mask, limit, take).Folder(directory);
+               const std::function<void(const CFileFind&)>& take, std::stop_token stop) {
+    Walk(mask, limit, take, std::move(stop)).Folder(directory);
 }

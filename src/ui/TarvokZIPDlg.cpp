@@ -19,6 +19,9 @@ namespace {
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
 constexpr int kScrollMargin = 30;    // pixels kept below the last row
 constexpr int kMinSizeMarginDU = 10; // beyond the least that the window shows
+// Counting waits on the disk or the share, not on the processor: a few at once, whatever the
+// number of cores.
+constexpr int kCountThreads = 8;
 
 // A label's text without its colon, as a part of a control's name ("Target File").
 std::wstring NameOfLabel(std::wstring text) {
@@ -41,10 +44,30 @@ void SetWaitCursor(bool wait) {
 
 } // namespace
 
-CTarvokZIPDlg::CTarvokZIPDlg(ZipJob* pJob, CWnd* pParent)
-    : CDialogEx(IDD_TARVOKZIP_DIALOG, pParent), m_pJob(pJob), m_hIcon(LoadIconW(IDR_MAINFRAME)) {}
+// A count handed to a worker: copies of what it needs, and what it found once it has posted
+// WM_COUNT_DONE (the post is what hands the result over).
+struct CTarvokZIPDlg::CountRequest {
+    LPARAM generation = 0;
+    RowBrowsing browsing = RowBrowsing::Keep;
+    std::wstring directory;
+    std::wstring mask;
+    std::wstring maxCount;
+    std::stop_source stop;
+    ZipJob::FileCount result;
+};
 
-CTarvokZIPDlg::~CTarvokZIPDlg() = default;
+CTarvokZIPDlg::CTarvokZIPDlg(ZipJob* pJob, CWnd* pParent)
+    : CDialogEx(IDD_TARVOKZIP_DIALOG, pParent), m_pJob(pJob), m_hIcon(LoadIconW(IDR_MAINFRAME)),
+      m_workers(kCountThreads) {}
+
+// Closing waits for no count: the workers are told to stop, and what they post finds no window.
+CTarvokZIPDlg::~CTarvokZIPDlg() {
+    for (const std::shared_ptr<CountRequest>& pending : m_aPendingCounts) {
+        if (pending) {
+            pending->stop.request_stop();
+        }
+    }
+}
 
 const MessageMap& CTarvokZIPDlg::GetMessageMap() const {
     using T = CTarvokZIPDlg;
@@ -67,6 +90,7 @@ const MessageMap& CTarvokZIPDlg::GetMessageMap() const {
         OnWmGetMinMaxInfo<T>(&T::OnGetMinMaxInfo),
         OnWmCtlColor<T>(&T::OnCtlColor),
         OnBnClicked<T>(IDC_SELECT_ALL, &T::OnSelectAll),
+        OnMessage<T>(WM_COUNT_DONE, &T::OnCountDone),
     };
     return map;
 }
@@ -293,16 +317,71 @@ void CTarvokZIPDlg::BuildRows(int rowStep) {
     m_nContentBottom = contentBottom;
 }
 
-// The first count: each row shows its result as soon as it has it.
+// The first count: each row shows its result as soon as it has it, the totals once all the
+// selected rows have theirs.
 void CTarvokZIPDlg::CountAllRows() {
     for (int i = 0; i < SourceCount(); ++i) {
-        m_pJob->CountSource(i);
-        if (IsPathEditable(i)) {
-            EnableRowBrowsing(i, true);
-        }
-        ShowRowResult(i);
+        StartCount(i, RowBrowsing::EnableIfEditable);
     }
     UpdateTotals();
+}
+
+void CTarvokZIPDlg::StartCount(int i, RowBrowsing browsing) {
+    const auto row = static_cast<std::size_t>(i);
+    const ZipSource& source = m_pJob->m_sources[row];
+    auto request = std::make_shared<CountRequest>();
+    request->generation = ++m_nCountGeneration;
+    request->browsing = browsing;
+    request->directory = m_pJob->ExpandPlaceholders(source.m_strPath);
+    request->mask = source.m_strMask;
+    request->maxCount = source.m_strMaxCount;
+    if (std::shared_ptr<CountRequest>& overtaken = m_aPendingCounts[row]) {
+        overtaken->stop.request_stop();
+        // What the row's browsing was to follow still holds for the newer count.
+        if (browsing == RowBrowsing::Keep) {
+            request->browsing = overtaken->browsing;
+        }
+    }
+    m_aPendingCounts[row] = request;
+    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
+    RepaintItem(Row(IDC_ROW_SIZE, i));
+    m_workers.Submit([request, window = GetSafeHwnd(), row] {
+        request->result = ZipJob::CountFiles(request->directory, request->mask, request->maxCount,
+                                             request->stop.get_token());
+        if (!request->stop.stop_requested()) {
+            PostMessageW(window, WM_COUNT_DONE, row, request->generation);
+        }
+    });
+}
+
+LRESULT CTarvokZIPDlg::OnCountDone(WPARAM wParam, LPARAM lParam) {
+    if (wParam >= static_cast<WPARAM>(SourceCount())) {
+        return 0;
+    }
+    std::shared_ptr<CountRequest>& pending = m_aPendingCounts[wParam];
+    if (!pending || pending->generation != lParam) {
+        return 0; // overtaken by a newer count of the row
+    }
+    if (m_bPacking) {
+        m_lstHeldCounts.emplace_back(wParam, lParam);
+        return 0;
+    }
+    const std::shared_ptr<CountRequest> request = std::exchange(pending, nullptr);
+    const auto i = static_cast<int>(wParam);
+    ZipSource& source = m_pJob->m_sources[wParam];
+    source.m_nFileCount = request->result.m_nFileCount;
+    source.m_dSizeKB = request->result.m_dSizeKB;
+    // A row whose directory is missing or empty, or that is the user's own, can be browsed.
+    const bool editable =
+        source.m_bCustom || !request->result.m_bDirectory || source.m_nFileCount == 0;
+    if (request->browsing == RowBrowsing::FollowEditable ||
+        (request->browsing == RowBrowsing::EnableIfEditable && editable)) {
+        EnableRowBrowsing(i, editable);
+    }
+    ShowRowResult(i);
+    UpdateTotals();
+    StartWhenCounted();
+    return 0;
 }
 
 // Row i's controls, made from the table from left to right, which is the order of Tab.
@@ -369,15 +448,6 @@ void CTarvokZIPDlg::ShowRowResult(int i) {
     RegisterCountToolTip(i);
 }
 
-bool CTarvokZIPDlg::IsPathEditable(int i) const {
-    const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
-    if (source.m_bCustom) {
-        return true;
-    }
-    std::wstring directory = m_pJob->ExpandPlaceholders(source.m_strPath);
-    return !win::PathIsDirectoryW(directory.c_str()) || source.m_nFileCount == 0;
-}
-
 void CTarvokZIPDlg::RegisterLabelToolTip(int i, const std::wstring& text) {
     m_ctrlToolTip.AddTool(GetDlgItem(Row(IDC_ROW_LABEL, i)), text);
 }
@@ -400,7 +470,20 @@ void CTarvokZIPDlg::EnableRowBrowsing(int i, bool enable) {
     }
 }
 
+bool CTarvokZIPDlg::IsAnySelectedCountPending() const {
+    for (int i = 0; i < SourceCount(); ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        if (m_aPendingCounts[row] && m_pJob->m_sources[row].m_bSelected) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CTarvokZIPDlg::UpdateTotals() {
+    if (IsAnySelectedCountPending()) {
+        return; // a partial sum is not shown as if it were the total
+    }
     std::uint32_t files = 0;
     double sizeKB = 0;
     for (const ZipSource& source : m_pJob->m_sources) {
@@ -474,6 +557,7 @@ void CTarvokZIPDlg::OnRowCheck(UINT nID) {
             Button(nID) != nullptr && Button(nID)->GetCheck() != BST_UNCHECKED;
     }
     UpdateTotals();
+    StartWhenCounted();
 }
 
 void CTarvokZIPDlg::OnKillFocusTarget() {
@@ -502,15 +586,6 @@ void CTarvokZIPDlg::OnClassic() {
     }
 }
 
-void CTarvokZIPDlg::RecountRow(int i) {
-    SetWaitCursor(true);
-    SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
-    RepaintItem(Row(IDC_ROW_SIZE, i));
-    m_pJob->CountSource(i);
-    SetWaitCursor(false);
-    ShowRowResult(i);
-}
-
 void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
     if (!m_bInitialised) {
         return;
@@ -521,7 +596,7 @@ void CTarvokZIPDlg::OnUpdateRowPath(UINT nID) {
     }
     ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
     source.m_strPath = GetItemText(nID);
-    RecountRow(i);
+    StartCount(i, RowBrowsing::Keep);
     if (CButton* check = Button(Row(IDC_ROW_CHECK, i))) {
         check->SetCheck(BST_CHECKED);
     }
@@ -541,7 +616,7 @@ void CTarvokZIPDlg::OnKillFocusRowField(UINT nID) {
     }
     ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
     (mask ? source.m_strMask : source.m_strMaxCount) = GetItemText(nID);
-    RecountRow(i);
+    StartCount(i, RowBrowsing::Keep);
     UpdateTotals();
 }
 
@@ -568,28 +643,13 @@ void CTarvokZIPDlg::RecountRows(std::wstring placeholder) {
     if (!m_bInitialised) {
         return;
     }
-    SetWaitCursor(true);
-    auto matches = [&](const ZipSource& source) {
-        return BeginsWithPlaceholder(source.m_strPath, placeholder);
-    };
     for (int i = 0; i < SourceCount(); ++i) {
         const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
-        if (matches(source)) {
-            SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
-            RepaintItem(Row(IDC_ROW_SIZE, i));
+        if (BeginsWithPlaceholder(source.m_strPath, placeholder)) {
+            StartCount(i, RowBrowsing::FollowEditable);
         }
         RegisterLabelToolTip(i, m_pJob->ExpandPlaceholders(source.m_strPath) + source.m_strMask);
     }
-    for (int i = 0; i < SourceCount(); ++i) {
-        const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
-        if (!matches(source)) {
-            continue;
-        }
-        m_pJob->CountSource(i);
-        EnableRowBrowsing(i, IsPathEditable(i));
-        ShowRowResult(i);
-    }
-    SetWaitCursor(false);
     UpdateTotals();
 }
 
@@ -603,14 +663,35 @@ void CTarvokZIPDlg::OnSelectAll() {
         }
     }
     UpdateTotals();
+    StartWhenCounted();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Start
 
+// Start packs the job as it stands once the selected rows are counted; until then it waits, with
+// the wait cursor, and the window goes on answering.
 void CTarvokZIPDlg::OnStart() {
     // Enter in the target field starts before the field loses the focus: take its text first.
     m_pJob->m_strTargetFile = GetItemText(IDC_TARGET_FILE);
+    if (m_bStartWaiting) {
+        return;
+    }
+    m_bStartWaiting = true;
+    SetWaitCursor(true);
+    StartWhenCounted();
+}
+
+void CTarvokZIPDlg::StartWhenCounted() {
+    if (!m_bStartWaiting || IsAnySelectedCountPending()) {
+        return;
+    }
+    m_bStartWaiting = false;
+    SetWaitCursor(false);
+    RunStart();
+}
+
+void CTarvokZIPDlg::RunStart() {
     const std::wstring& target = m_pJob->m_strTargetFile;
     if (win::PathFileExistsW(target.c_str())) {
         if (AfxMessageBox(win::FormatString(win::LoadStringW(IDS_ASK_OVERWRITE), {target}),
@@ -636,7 +717,12 @@ void CTarvokZIPDlg::OnStart() {
     {
         CTarvokZIPWaitDlg dialog(this);
         dialog.m_pJob = m_pJob;
+        m_bPacking = true;
         result = dialog.DoModal();
+        m_bPacking = false;
+    }
+    for (const auto& [row, generation] : std::exchange(m_lstHeldCounts, {})) {
+        OnCountDone(row, generation);
     }
     m_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
     SetForegroundWindow();

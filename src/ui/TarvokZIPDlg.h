@@ -10,6 +10,7 @@
 #include "platform/afx/Static.h"
 #include "platform/afx/TaskbarList.h"
 #include "platform/afx/ToolTipCtrl.h"
+#include "platform/win/WorkerPool.h"
 
 #include <array>
 #include <cstdint>
@@ -17,12 +18,21 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The main window: the target archive and the suite's directories above, one row per source
 // below, each row counted live. Works on the job in place.
+//
+// Rows are counted by workers (CWorkerPool), which get copies of a row's directory, mask and limit
+// and post WM_COUNT_DONE when they have the count; the job and the controls are this thread's
+// alone. A row shows "..." until its newest count is in; a count overtaken by a newer one of the
+// same row is stopped and its result dropped.
 class CTarvokZIPDlg : public afx::CDialogEx {
 public:
+    // A worker has counted a row: wParam is the row, lParam the count's generation.
+    static constexpr afx::UINT WM_COUNT_DONE = afx::WM_APP + 1;
+
     explicit CTarvokZIPDlg(ZipJob* pJob, afx::CWnd* pParent = nullptr);
     ~CTarvokZIPDlg() override;
 
@@ -36,6 +46,10 @@ public:
     int ScrollLimit() const;
     int GetScrollMax() const { return m_nScrollMax; }
     int GetContentBottom() const { return m_nContentBottom; }
+    // Whether a row waits for a count.
+    bool IsCountPending(int i) const {
+        return m_aPendingCounts.at(static_cast<std::size_t>(i)) != nullptr;
+    }
 
 protected:
     const afx::MessageMap& GetMessageMap() const override;
@@ -56,8 +70,17 @@ protected:
     void OnGetMinMaxInfo(afx::MINMAXINFO* pInfo);
     afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor);
     void OnSelectAll();
+    afx::LRESULT OnCountDone(afx::WPARAM wParam, afx::LPARAM lParam);
 
 private:
+    // What a row's directory field does once the row is counted.
+    enum class RowBrowsing {
+        Keep,             // stays as it is
+        EnableIfEditable, // opens for browsing where the directory is missing or empty
+        FollowEditable,   // opens or closes with that
+    };
+    struct CountRequest;
+
     int SourceCount() const;
     // The steps of OnInitDialog.
     void FillForm();
@@ -68,11 +91,15 @@ private:
     void CountAllRows();
 
     void RecountRows(std::wstring placeholder);
-    // Counts one row with "..." and the wait cursor meanwhile, then shows its flags and size.
-    void RecountRow(int i);
+    // Hands row i to a worker; the row shows "..." until the count is in.
+    void StartCount(int i, RowBrowsing browsing);
+    bool IsAnySelectedCountPending() const;
+    // Shows the totals of the selected rows, unless one of them is still being counted.
     void UpdateTotals();
     void ShowRowResult(int i);
-    bool IsPathEditable(int i) const;
+    // Runs a Start that waits for counts once the selected rows are counted.
+    void StartWhenCounted();
+    void RunStart();
     void SetRowFlags(int i);
     void RegisterLabelToolTip(int i, const std::wstring& text);
     void RegisterCountToolTip(int i);
@@ -111,4 +138,12 @@ private:
     afx::HICON m_hIcon;
     // The taskbar button's progress, made by the first Start.
     std::unique_ptr<afx::ITaskbarList3> m_pTaskbarList;
+    // The count each row waits for; none where the row shows its newest count.
+    std::array<std::shared_ptr<CountRequest>, ZipJob::kMaxSources> m_aPendingCounts;
+    afx::LPARAM m_nCountGeneration = 0;
+    // Counts that came in while a run packs the job, shown after it.
+    std::vector<std::pair<afx::WPARAM, afx::LPARAM>> m_lstHeldCounts;
+    bool m_bPacking = false;
+    bool m_bStartWaiting = false;
+    win::CWorkerPool m_workers;
 };

@@ -8,6 +8,7 @@
 #include "TestPrefix.h"
 #include "platform/afx/EditBrowseCtrl.h"
 #include "platform/afx/TestHooks.h"
+#include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <QApplication>
@@ -28,7 +29,12 @@ class MainDialogFixture : public ::testing::Test {
 protected:
     // A test installs its suite in its own SetUp (m_prefix.InstallSuite) after this one.
     void SetUp() override { afx::hooks::ClearMessageBoxes(); }
-    void TearDown() override { afx::hooks::ClearMessageBoxes(); }
+    // The dialog goes first; its counts end before the next test changes the environment.
+    void TearDown() override {
+        m_dialog.reset();
+        win::CWorkerPool::WaitForAllThreads();
+        afx::hooks::ClearMessageBoxes();
+    }
 
     // Opens the dialog on the default job, changed first by `customise` or, without one, by
     // Customise; the target field gets m_strTarget when it is set.
@@ -42,12 +48,27 @@ protected:
         m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
         EXPECT_TRUE(m_dialog->Create());
         QApplication::setActiveWindow(m_dialog->GetWidget());
+        WaitForCounts();
         if (!m_strTarget.empty()) {
             Item(IDC_TARGET_FILE)->SetWindowTextW(m_strTarget);
         }
         return *m_dialog;
     }
     virtual void Customise(ZipJob& /*job*/) {}
+
+    // Returns once every row shows its newest count (the workers post them to the dialog).
+    void WaitForCounts() const {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] {
+                for (std::size_t i = 0; i < m_job->m_sources.size(); ++i) {
+                    if (m_dialog->IsCountPending(static_cast<int>(i))) {
+                        return false;
+                    }
+                }
+                return true;
+            },
+            60000));
+    }
 
     afx::CWnd* Item(afx::UINT id) const { return m_dialog->GetDlgItem(id); }
     std::wstring Text(afx::UINT id) const { return Item(id)->GetWindowTextW(); }

@@ -4,6 +4,7 @@
 #include "WindowInput.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
+#include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <QApplication>
@@ -13,6 +14,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
 
 using namespace afx;
 namespace fs = std::filesystem;
@@ -134,11 +139,13 @@ TEST_F(MainDialogTest, MaskAndLimitCountOnLeavingTheField) {
     QTest::keyClicks(Item(mask)->GetWidget(), "*.txt");
     Item(limit)->GetWidget()->setFocus();
     QApplication::processEvents();
+    WaitForCounts();
     EXPECT_EQ(Source(kFirstCustom).m_strMask, L"*.txt");
     EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 3u);
     QTest::keyClicks(Item(limit)->GetWidget(), "2");
     Item(mask)->GetWidget()->setFocus();
     QApplication::processEvents();
+    WaitForCounts();
     EXPECT_EQ(Source(kFirstCustom).m_strMaxCount, L"2");
     EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 2u);
     EXPECT_FALSE(Source(kFirstCustom).m_bSelected);
@@ -152,6 +159,7 @@ TEST_F(MainDialogTest, ChoosingADirectoryTicksAndCountsTheRow) {
     auto* field = dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_ROW_PATH + kFirstCustom));
     hooks::QueuePickerAnswer(std::wstring(L"D:\\Extra"));
     field->OnBrowse();
+    WaitForCounts();
     EXPECT_EQ(Source(kFirstCustom).m_strPath, L"D:\\Extra");
     EXPECT_TRUE(Source(kFirstCustom).m_bSelected);
     EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"0.01 kB");
@@ -167,6 +175,7 @@ TEST_F(MainDialogTest, ChangingTheDataDirectoryRecountsItsRowsOnly) {
     Source(kLog).m_strPath = L"  %daten%\\log\\"; // still one of its rows
     hooks::QueuePickerAnswer(std::wstring(L"D:\\Other"));
     dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_DATA_DIR))->OnBrowse();
+    WaitForCounts();
     EXPECT_EQ(m_job->m_strDataDir, L"D:\\Other");
     EXPECT_EQ(Source(kConfig).m_nFileCount, 1u);
     EXPECT_EQ(Source(kDatabase).m_nFileCount, 1u);
@@ -317,5 +326,54 @@ TEST_F(MainDialogTest, TheFormIsPaintedBeforeTheRowsAreCounted) {
     qApp->removeEventFilter(&watcher);
     ASSERT_TRUE(watcher.sizeText.has_value());
     EXPECT_EQ(*watcher.sizeText, L"");
-    EXPECT_EQ(dialog.GetDlgItem(IDC_ROW_SIZE)->GetWindowTextW(), L"0.03 kB");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.GetDlgItem(IDC_ROW_SIZE)->GetWindowTextW() == L"0.03 kB"; }, 60000));
+}
+
+// Counts run on workers: a row waits with "...", keeps what it showed otherwise, and shows only
+// its newest count; the totals wait for every selected row.
+TEST_F(MainDialogTest, ARowShowsOnlyItsNewestCount) {
+    Open();
+    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt", "c.log"});
+    Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
+    Source(kFirstCustom).m_bSelected = true;
+    const std::wstring totals = Text(IDC_TOTALS);
+    const std::wstring tip = Tip(IDC_ROW_CHECK + kFirstCustom);
+    const UINT mask = IDC_ROW_MASK + kFirstCustom;
+    {
+        win::CWorkerPool::HoldScope hold;
+        for (const char* text : {"*.txt", "*.log"}) {
+            Item(mask)->SetWindowTextW(std::wstring(text, text + std::strlen(text)));
+            Item(mask)->GetWidget()->setFocus();
+            Item(IDC_ROW_MAX_COUNT + kFirstCustom)->GetWidget()->setFocus();
+            QApplication::processEvents();
+        }
+        EXPECT_TRUE(m_dialog->IsCountPending(kFirstCustom));
+        EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"...");
+        EXPECT_EQ(Tip(IDC_ROW_CHECK + kFirstCustom), tip);
+        EXPECT_TRUE(m_dialog->IsRowEmpty(kFirstCustom)); // the highlight of the last count
+        EXPECT_EQ(Text(IDC_TOTALS), totals);
+        // A result of an older count of the row is dropped.
+        PostMessageW(m_dialog->GetSafeHwnd(), CTarvokZIPDlg::WM_COUNT_DONE, kFirstCustom, 1);
+        QApplication::processEvents();
+        EXPECT_TRUE(m_dialog->IsCountPending(kFirstCustom));
+        EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"...");
+    }
+    WaitForCounts();
+    EXPECT_EQ(Source(kFirstCustom).m_strMask, L"*.log");
+    EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 1u);
+    EXPECT_EQ(Tip(IDC_ROW_CHECK + kFirstCustom), L"Number of files:: 1");
+    EXPECT_FALSE(m_dialog->IsRowEmpty(kFirstCustom));
+    EXPECT_EQ(Text(IDC_TOTALS), L"6 files with a total of 60.00 MB will be packed.");
+}
+
+TEST_F(MainDialogTest, ClosingWaitsForNoCount) {
+    win::CWorkerPool::HoldScope hold; // every count stays pending
+    ZipJob job;
+    auto dialog = std::make_unique<CTarvokZIPDlg>(&job);
+    ASSERT_TRUE(dialog->Create());
+    EXPECT_TRUE(dialog->IsCountPending(kConfig));
+    EXPECT_EQ(dialog->GetDlgItem(IDC_ROW_SIZE + kConfig)->GetWindowTextW(), L"...");
+    EXPECT_EQ(dialog->GetDlgItem(IDC_TOTALS)->GetWindowTextW(), L"");
+    dialog.reset(); // returns although no count has begun
 }

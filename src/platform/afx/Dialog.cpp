@@ -5,6 +5,7 @@
 #include "platform/afx/Contrast.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
+#include "platform/afx/MessageQueue.h"
 #include "platform/afx/ProgressCtrl.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
@@ -101,6 +102,14 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         m_pOwner->SendMessageW(WM_PAINT);
         QDialog::paintEvent(event);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == MessageQueue::WakeEventType()) {
+            m_pOwner->DeliverPostedMessages();
+            return true;
+        }
+        return QDialog::event(event);
     }
 
 private:
@@ -303,6 +312,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     auto* window = new DialogWindow(this, owner != nullptr ? owner->window() : nullptr);
     m_pWindow = window;
     Attach(window, 0, nullptr, true);
+    MessageQueue::Open(GetSafeHwnd(), window);
     window->setWindowTitle(QString::fromWCharArray(dialogTemplate->caption));
     if (modal) {
         window->setWindowModality(Qt::ApplicationModal);
@@ -569,6 +579,7 @@ BOOL CDialogEx::DestroyWindow() {
     if (m_pWindow == nullptr) {
         return 0;
     }
+    MessageQueue::Close(GetSafeHwnd());
     if (m_pInputWatch != nullptr) {
         qApp->removeEventFilter(m_pInputWatch);
     }
@@ -631,6 +642,15 @@ void CDialogEx::SendCommand(UINT id, UINT code) {
         OnOK();
     } else if (code == BN_CLICKED && id == static_cast<UINT>(IDCANCEL)) {
         OnCancel();
+    }
+}
+
+void CDialogEx::DeliverPostedMessages() {
+    for (const MSG& msg : MessageQueue::Take(GetSafeHwnd())) {
+        if (m_pWindow == nullptr) {
+            return;
+        }
+        SendMessageW(msg.message, msg.wParam, msg.lParam);
     }
 }
 

@@ -49,7 +49,7 @@ public:
     // Delivers a notification or command of control `id` through the message map.
     void SendCommand(UINT id, UINT code) override;
     // Delivers a window message through the message map (WM_VSCROLL, WM_SIZE, WM_PAINT,
-    // WM_GETMINMAXINFO).
+    // WM_GETMINMAXINFO, and the program's own from WM_APP on).
     LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // The colour hook, asked for every control as it is painted.
@@ -107,6 +107,8 @@ private:
     void UnregisterControl(CWnd* control) override;
     CFont* GetDialogFont() override { return &m_fntDialog; }
 
+    // Delivers the messages posted to the dialog (PostMessageW) through its message map.
+    void DeliverPostedMessages();
     // Creates the control of a template item.
     std::unique_ptr<CWnd> CreateControl(const DialogItem& item);
     bool CreateWindowFromTemplate(bool modal);

@@ -62,6 +62,13 @@ template <class T>
 MessageMapEntry OnEnUpdateRange(UINT first, UINT last, void (T::*fn)(UINT)) {
     return OnCommandRangeEntry(EN_UPDATE, first, last, fn);
 }
+// A message of the program's own (WM_APP + n), as ON_MESSAGE binds it.
+template <class T>
+MessageMapEntry OnMessage(UINT message, LRESULT (T::*fn)(WPARAM, LPARAM)) {
+    return {message, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
+                return (static_cast<T&>(self).*fn)(wParam, lParam);
+            }};
+}
 template <class T>
 MessageMapEntry OnWmPaint(void (T::*fn)()) {
     return {WM_PAINT, 0, 0, 0, [fn](CWnd& self, WPARAM, LPARAM) {

@@ -6,6 +6,7 @@
 #include "platform/win/Text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -316,12 +317,13 @@ namespace {
 
 // File systems that the kernel makes up from its own state, by the type names of the mount table.
 bool IsKernelFileSystemType(const std::string& type) {
-    static const std::set<std::string> types = {
+    // No destructor: a counting worker may still ask while the program ends.
+    static constexpr std::array<std::string_view, 20> kTypes = {
         "proc",      "sysfs",       "devtmpfs", "devpts",     "cgroup",   "cgroup2",   "debugfs",
         "tracefs",   "securityfs",  "pstore",   "bpf",        "configfs", "fusectl",   "mqueue",
         "hugetlbfs", "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",     "selinuxfs",
     };
-    return types.contains(type);
+    return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
 }
 
 // The same for a mount table that cannot be read: the kinds that grow without end.

@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -58,24 +59,26 @@ DevicesState StateOf(const std::string& devices) {
     return {st.st_dev, st.st_ino, st.st_mtim};
 }
 
+// The drive table as last read. Shared by every thread that maps a path (the counting
+// workers too), so it is read and replaced under its lock and handed out as a snapshot; never
+// destroyed, since a worker may still map a path while the program ends.
 struct CachedDrives {
-    bool loaded = false;
+    std::mutex mutex;
     DevicesState state;
-    DriveTable table;
+    std::shared_ptr<const DriveTable> table;
 };
 
 CachedDrives& Cache() {
-    static CachedDrives cache;
-    return cache;
+    static auto* cache = new CachedDrives;
+    return *cache;
 }
 
+// Reads the drive links of `prefix` into the cache; the caller holds its lock.
 void Load(CachedDrives& cache, const std::string& prefix) {
-    DriveTable& table = cache.table;
+    auto table = std::make_shared<DriveTable>();
     std::string devices = prefix + "/dosdevices";
-    cache.loaded = true;
     cache.state = StateOf(devices);
-    table = DriveTable{};
-    table.prefix = prefix;
+    table->prefix = prefix;
     bool rootMapped = false;
     if (DIR* dir = opendir(devices.c_str())) {
         while (const dirent* entry = readdir(dir)) {
@@ -93,38 +96,46 @@ void Load(CachedDrives& cache, const std::string& prefix) {
                 continue;
             }
             rootMapped = rootMapped || root == "/";
-            table.roots[static_cast<std::size_t>(index)] = root;
+            table->roots[static_cast<std::size_t>(index)] = root;
         }
         closedir(dir);
     }
     if (!rootMapped) {
-        table.roots[25].assign(1, '/'); // assign(): GCC 12 warns falsely on = "/"
+        table->roots[25].assign(1, '/'); // assign(): GCC 12 warns falsely on = "/"
     }
+    cache.table = std::move(table);
 }
 
-// The drive table of the current prefix. It is read once per prefix: lookups run on the
-// cached table, and a lookup that misses asks RefreshDrives whether the drive links changed.
-const DriveTable& Drives() {
-    CachedDrives& cache = Cache();
+// The drive table of the current prefix, as the cache holds it; the caller holds its lock.
+const std::shared_ptr<const DriveTable>& LockedDrives(CachedDrives& cache) {
     const char* variable = std::getenv("WINEPREFIX");
-    bool same = cache.loaded &&
-                (variable != nullptr && *variable != '\0' ? cache.table.prefix == variable
-                                                          : cache.table.prefix == WinePrefix());
+    bool same = cache.table != nullptr &&
+                (variable != nullptr && *variable != '\0' ? cache.table->prefix == variable
+                                                          : cache.table->prefix == WinePrefix());
     if (!same) {
         Load(cache, WinePrefix());
     }
     return cache.table;
 }
 
+// The drive table of the current prefix. It is read once per prefix: lookups run on the
+// cached table, and a lookup that misses asks RefreshDrives whether the drive links changed.
+std::shared_ptr<const DriveTable> Drives() {
+    CachedDrives& cache = Cache();
+    std::lock_guard lock(cache.mutex);
+    return LockedDrives(cache);
+}
+
 // Reads the drive table anew when a drive link was added, removed or replaced since it was
 // read (the dosdevices folder changed). True when it was read anew.
 bool RefreshDrives() {
     CachedDrives& cache = Cache();
-    const DriveTable& table = Drives();
-    if (StateOf(table.prefix + "/dosdevices") == cache.state) {
+    std::lock_guard lock(cache.mutex);
+    const std::string prefix = LockedDrives(cache)->prefix;
+    if (StateOf(prefix + "/dosdevices") == cache.state) {
         return false;
     }
-    Load(cache, table.prefix);
+    Load(cache, prefix);
     return true;
 }
 
@@ -235,7 +246,12 @@ std::string HostHomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }
-    if (const passwd* pw = getpwuid(geteuid()); pw != nullptr && pw->pw_dir != nullptr) {
+    // The reentrant form: the counting workers map paths too.
+    passwd entry{};
+    passwd* pw = nullptr;
+    std::array<char, 4096> buffer{};
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pw) == 0 && pw != nullptr &&
+        pw->pw_dir != nullptr) {
         return pw->pw_dir;
     }
     return "/";
@@ -254,10 +270,11 @@ std::optional<std::string> DriveRoot(wchar_t letter) {
         return std::nullopt;
     }
     auto index_ = static_cast<std::size_t>(index);
-    if (Drives().roots[index_].empty() && (!RefreshDrives() || Drives().roots[index_].empty())) {
-        return std::nullopt;
+    std::string root = Drives()->roots[index_];
+    if (root.empty() && RefreshDrives()) {
+        root = Drives()->roots[index_];
     }
-    return Drives().roots[index_];
+    return root.empty() ? std::nullopt : std::optional<std::string>(std::move(root));
 }
 
 bool IsNormalAbsolute(std::wstring_view path) {
@@ -404,7 +421,8 @@ std::wstring ToWindowsPath(const std::string& hostPath) {
     }
 
     RefreshDrives();
-    const DriveTable& drives = Drives();
+    const std::shared_ptr<const DriveTable> snapshot = Drives();
+    const DriveTable& drives = *snapshot;
     int best = -1;
     std::size_t bestLength = 0;
     for (std::size_t i = 0; i < drives.roots.size(); ++i) {

@@ -1,0 +1,36 @@
+#include "job/ZipJob.h"
+#include "platform/win/FileApi.h"
+#include "scan/MaxCount.h"
+#include "scan/WalkFiles.h"
+
+#include <cstdint>
+
+using namespace win;
+
+ZipJob::FileCount ZipJob::CountFiles(const std::wstring& directory, const std::wstring& mask,
+                                     const std::wstring& maxCount, std::stop_token stop) {
+    FileCount result;
+    if (!PathIsDirectoryW(directory.c_str())) {
+        return result;
+    }
+    result.m_bDirectory = true;
+    // The files of CollectFiles, each asked for its size on its own while the listing that
+    // found it still holds its folder open; no list of them is kept.
+    std::uint64_t bytes = 0;
+    std::wstring path;
+    FolderHandleScope folders; // the walk's folders, and the size asked through each file's
+    WalkFiles(
+        folders, directory, mask, ReadMaxCount(maxCount),
+        [&](const CFileFind& find) {
+            ++result.m_nFileCount;
+            path.assign(find.GetRoot()).append(find.FileName());
+            WIN32_FILE_ATTRIBUTE_DATA data;
+            // A file that vanished since the listing adds nothing but still counts.
+            if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+                bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+            }
+        },
+        stop);
+    result.m_dSizeKB = static_cast<double>(bytes) * (1.0 / 1024);
+    return result;
+}
