@@ -11,6 +11,7 @@
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
+#include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
 #include <QApplication>
@@ -107,6 +108,43 @@ TEST_F(PackingTest, StartPacksEverySelectedFileOnceWithTheReportLast) {
     EXPECT_NE(report.find("\nlog: D:\\Daten\\log\\*.*  (Number of files:: 0)\n\n"),
               std::string::npos);
     EXPECT_EQ(report.find("Additional files"), std::string::npos); // not selected
+}
+
+// Start while a selected row is still being counted waits for that count, then packs the job
+// as it stands: the archive, the report's counts and the bar all follow the edit.
+TEST_F(PackingTest, StartAfterAnEditWaitsForTheCount) {
+    Open([this](ZipJob& job) {
+        job.m_sources[kConfig].m_bMaskEditable = true;
+        SelectOnly({kConfig});
+    });
+    const UINT mask = IDC_ROW_MASK + kConfig;
+    {
+        win::CWorkerPool::HoldScope hold;
+        Item(mask)->SetWindowTextW(L"Setup.ini");
+        Item(mask)->GetWidget()->setFocus();
+        Item(IDC_TARGET_FILE)->GetWidget()->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(m_dialog->IsCountPending(kConfig));
+        hooks::QueueMessageBoxAnswer(IDOK);
+        QTest::mouseClick(Item(IDC_START)->GetWidget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(hooks::ShownMessages().empty());
+        EXPECT_FALSE(fs::exists(Target()));
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([] { return !hooks::ShownMessages().empty(); }, 60000));
+    EXPECT_EQ(hooks::ShownMessages()[0].text, L"Finished!");
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    ASSERT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.entries,
+              (std::vector<std::string>{"D/", "D/Daten/", "D/Daten/Config/",
+                                        "D/Daten/Config/Setup.ini", "TarvokZIP.txt"}));
+    const std::string config = "\nConfig: D:\\Daten\\Config\\Setup.ini  (Number of files:: 1)\n";
+    const std::size_t summary = check.report.find(config);
+    ASSERT_NE(summary, std::string::npos) << check.report;
+    EXPECT_NE(check.report.find(config, summary + 1), std::string::npos) << check.report;
 }
 
 TEST_F(PackingTest, TheExampleReportOfAClassicRunInGerman) {

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <optional>
@@ -216,7 +217,9 @@ HCURSOR LoadCursorW(void* /*instance*/, const wchar_t* name) {
 
 HCURSOR SetCursor(HCURSOR cursor) {
     HCURSOR previous = CursorHandle(g_bWaitCursor ? IDC_WAIT : IDC_ARROW);
-    bool wait = cursor == CursorHandle(IDC_WAIT);
+    // By name: each file may hold its own copy of the name's text (a sanitizer build does).
+    bool wait =
+        cursor != nullptr && std::wcscmp(reinterpret_cast<const wchar_t*>(cursor), IDC_WAIT) == 0;
     if (wait && !g_bWaitCursor) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else if (!wait && g_bWaitCursor) {
