@@ -2,8 +2,8 @@
 # make run:   build and open the program on this user's own environment.
 # make test:  install what is missing, check the formatting, the layers' includes, the version
 #             and the commit messages, build with sanitizers and warnings as errors, run every
-#             test; then build the Windows program and run its tests under Wine
-#             (scripts/test-windows). CI runs this.
+#             test; then the threaded suites under ThreadSanitizer (make tsan); then build the
+#             Windows program and run its tests under Wine (scripts/test-windows). CI runs this.
 # Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
@@ -12,9 +12,12 @@
 
 BUILD_TEST := build/test
 BUILD_RELEASE := build/release
+BUILD_TSAN := build/tsan
+# The suites whose code runs on threads, run again under ThreadSanitizer.
+TSAN_SUITES := win_tests job_tests ui_tests
 CMAKE_GEN := -G Ninja
 
-.PHONY: test build demo run bench package windows clean
+.PHONY: test tsan build demo run bench package windows clean
 
 test:
 	bash scripts/install-deps test
@@ -26,7 +29,18 @@ test:
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_TEST)
 	ctest --test-dir $(BUILD_TEST) --output-on-failure
+	$(MAKE) tsan
 	bash scripts/test-windows
+
+# The threaded suites under ThreadSanitizer (setarch -R: its shadow memory wants the usual
+# address layout, whatever the kernel's randomisation).
+tsan:
+	cmake -S . -B $(BUILD_TSAN) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_TSAN=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+	cmake --build $(BUILD_TSAN) --target $(TSAN_SUITES)
+	for suite in $(TSAN_SUITES); do \
+	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	    setarch -R $(BUILD_TSAN)/tests/$$suite --gtest_brief=1 || exit 1; \
+	done
 
 build:
 	bash scripts/install-deps build

@@ -6,14 +6,20 @@ wait is for a condition, with a deadline that only a fault reaches.
 """
 
 import os
+import select
 import shutil
 import subprocess
 import tempfile
 import time
+import unittest
 
 import pyatspi
 from gi.repository import GLib
+from Xlib import X
+from Xlib import display as xdisplay
+from Xlib.protocol import event as xevent
 
+HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAM_NAME = "TarvokZIP"
 DEADLINE = 60  # seconds; a loaded two-core machine is slow, a fault is slower still
 
@@ -286,6 +292,19 @@ class Program:
         xdotool("windowfocus", "--sync", wid)
         xdotool("key", "--clearmodifiers", *keys)
 
+    def main_thread_ended(self):
+        """Whether the program's main thread has exited: the process has ended, or only threads
+        that the kernel holds in a file system request are left of it."""
+        try:
+            with open("/proc/%d/stat" % self.process.pid) as stat:
+                return stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+        except FileNotFoundError:
+            return True
+
+    def has_x_window(self, wid):
+        return subprocess.run(["xdotool", "getwindowname", str(wid)],
+                              capture_output=True).returncode == 0
+
     def ended(self, timeout=DEADLINE):
         try:
             return self.process.wait(timeout) is not None
@@ -300,4 +319,89 @@ class Program:
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        self.log.close()
+
+
+class WindowManagerMessages:
+    """What a window manager sends a window: the ping by which it tells whether the program
+    still answers (_NET_WM_PING, answered to the root window), and the close button's
+    WM_DELETE_WINDOW."""
+
+    def __init__(self):
+        self.display = xdisplay.Display()
+        self.root = self.display.screen().root
+        # The answer goes to the root window for those who watch its structure.
+        self.root.change_attributes(event_mask=X.StructureNotifyMask)
+        self.protocols = self.display.intern_atom("WM_PROTOCOLS")
+        self.ping_atom = self.display.intern_atom("_NET_WM_PING")
+        self.delete_atom = self.display.intern_atom("WM_DELETE_WINDOW")
+        self.stamp = 0
+
+    def _send(self, wid, data):
+        window = self.display.create_resource_object("window", int(wid))
+        message = xevent.ClientMessage(window=window, client_type=self.protocols,
+                                       data=(32, data))
+        window.send_event(message, event_mask=X.NoEventMask)
+        self.display.flush()
+
+    def ping(self, wid, timeout=DEADLINE):
+        """Seconds until the window answers a ping, or None when it does not within timeout."""
+        self.stamp += 1
+        self._send(wid, [self.ping_atom, self.stamp, int(wid), 0, 0])
+        sent = time.monotonic()
+        while time.monotonic() - sent < timeout:
+            while self.display.pending_events():
+                answer = self.display.next_event()
+                if (answer.type == X.ClientMessage and answer.window == self.root
+                        and answer.data[1][0] == self.ping_atom
+                        and answer.data[1][1] == self.stamp):
+                    return time.monotonic() - sent
+            select.select([self.display.fileno()], [], [], 0.01)
+        return None
+
+    def close(self, wid):
+        """The close button of the window's frame."""
+        self._send(wid, [self.delete_atom, X.CurrentTime, 0, 0, 0])
+
+    def disconnect(self):
+        self.display.close()
+
+
+class SlowShare:
+    """`folder` seen at `mountpoint` through a FUSE pass-through (slowfs.py) that answers every
+    operation after `delay_ms`, as a network share does; frozen, it answers none until thawed.
+    Skips the scenario where no FUSE file system can be mounted."""
+
+    def __init__(self, folder, mountpoint, delay_ms):
+        self.mountpoint = mountpoint
+        self.flag = mountpoint + ".frozen"
+        os.makedirs(mountpoint)
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(
+            ["/usr/bin/python3", os.path.join(HERE, "slowfs.py"), folder, mountpoint,
+             str(delay_ms), self.flag], stdout=self.log, stderr=subprocess.STDOUT)
+        wait_for(lambda: os.path.ismount(mountpoint) or self.process.poll() is not None,
+                 "the share to be mounted")
+        if self.process.poll() is not None:
+            self.log.seek(0)
+            raise unittest.SkipTest("no FUSE mount here: " + self.log.read().decode())
+
+    def freeze(self):
+        with open(self.flag, "w"):
+            pass
+
+    def thaw(self):
+        if os.path.exists(self.flag):
+            os.remove(self.flag)
+
+    def unmount(self):
+        self.thaw()
+        if self.process.poll() is None:
+            subprocess.run(["fusermount", "-u", "-z", self.mountpoint], check=False,
+                           capture_output=True)
+            try:
+                self.process.wait(DEADLINE)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
         self.log.close()

@@ -6,6 +6,7 @@ Usage: test_program.py PROGRAM [TEST ...]
 """
 
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -16,8 +17,8 @@ import zipfile
 
 import pyatspi
 
-from desktop import (Compositor, Display, Program, Scene, start_accessibility_bus, wait_for,
-                     xdotool)
+from desktop import (DEADLINE, Compositor, Display, Program, Scene, SlowShare,
+                     WindowManagerMessages, start_accessibility_bus, wait_for, xdotool)
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 BINARY = None
@@ -48,7 +49,8 @@ class ProgramTest(unittest.TestCase):
 
     def totals(self):
         for node in self.main.descendants():
-            if node.role == "label" and (" files " in node.name or " Dateien " in node.name):
+            if node.role == "label" and re.match(r"(\d+ files|Es werden \d+ Dateien) ",
+                                                 node.name):
                 return node
         return None
 
@@ -169,6 +171,126 @@ class StartToArchive(ProgramTest):
         self.assertIn("\tD:\\Daten\\Config\\Setup.ini\r\n", report[2:].decode("utf-16-le"))
         unzip = subprocess.run(["unzip", "-tq", self.scene.archive], capture_output=True)
         self.assertEqual(unzip.returncode, 0, unzip.stdout)
+
+
+class SlowShareCounting(ProgramTest):
+    """The suite's data drive on a share that answers every operation after 1 ms (a FUSE
+    pass-through), with a few thousand files under Config: the window is there before the rows
+    are counted, answers the window manager's ping and takes input while they are, closes at any
+    moment, and shows the counts of the files as they are."""
+
+    extra_files = 3000
+    answer_within = 1.0  # seconds: desktops offer "Force Quit" after about five
+
+    def setUp(self):
+        self.scene = Scene(REPO)
+        self.addCleanup(self.scene.remove)
+        data = os.path.join(self.scene.root, "data")
+        many = os.path.join(data, "Daten", "Config", "many")
+        os.makedirs(many)
+        for i in range(self.extra_files):
+            with open(os.path.join(many, "part%05d.ini" % i), "w") as f:
+                f.write("[Part]\nNumber=%d\n" % i)
+        self.config_folder = os.path.join(data, "Daten", "Config")
+        self.config_bytes = sum(os.path.getsize(os.path.join(folder, name))
+                                for folder, _, names in os.walk(self.config_folder)
+                                for name in names)
+        self.share = SlowShare(data, os.path.join(self.scene.root, "share"), 1)
+        self.addCleanup(self.share.unmount)
+        drive = os.path.join(self.scene.root, "prefix", "dosdevices", "d:")
+        os.remove(drive)
+        os.symlink(self.share.mountpoint, drive)
+        self.manager = WindowManagerMessages()
+        self.addCleanup(self.manager.disconnect)
+        started = time.monotonic()
+        self.program = Program(BINARY, self.environment())
+        self.addCleanup(self.program.stop)
+        self.main = self.program.main_window()
+        self.report("first window after %.2f s" % (time.monotonic() - started))
+        self.wid = self.program.x_window(self.main)
+
+    def tearDown(self):
+        """The cleanups stop the program, unmount the share and remove the scene."""
+
+    def report(self, figure):
+        print("%s: %s" % (self.id().split(".")[-1], figure), file=sys.stderr)
+
+    def config_size(self):
+        if not hasattr(self, "_config_size"):
+            self._config_size = self.main.find(name="Config: Size")
+        return self._config_size.text
+
+    def ping_while_counting(self):
+        """Pings the window until the Config row is counted; the answers' times."""
+        answers = []
+        started = time.monotonic()
+        while self.config_size() == "...":
+            answers.append(self.manager.ping(self.wid, timeout=DEADLINE))
+            time.sleep(0.1)  # a ping every tenth of a second, as a busy desktop sends them
+        self.assertGreaterEqual(len(answers), 3, "the count ended before it could be watched: "
+                                "%s in %.1f s" % (answers, time.monotonic() - started))
+        self.assertNotIn(None, answers)
+        self.assertLess(max(answers), self.answer_within, answers)
+        self.report("%d pings answered in %.1f ms at most, %.1f ms on average" % (
+            len(answers), 1000 * max(answers), 1000 * sum(answers) / len(answers)))
+
+    def test_the_window_answers_while_it_counts(self):
+        started = time.monotonic()
+        # The window came before the count, and shows no partial sum while Config is counted.
+        totals = self.totals()
+        self.assertEqual(self.config_size(), "...")
+        self.assertIsNone(totals)
+        self.ping_while_counting()
+        totals = wait_for(self.totals, "the totals").name
+        self.report("start-up count pass %.1f s after the first window" % (
+            time.monotonic() - started))
+        self.assertEqual(self.config_size(), "%.2f kB" % (self.config_bytes / 1024))
+        files = int(totals.split()[0])
+        self.assertGreater(files, self.extra_files, totals)  # Config's files and the others
+
+    def test_a_recount_keeps_the_window_answering(self):
+        wait_for(self.totals, "the totals of the first count")
+        self.program.key(self.main, "F8")  # unlocks the masks of the built-in rows
+        mask = self.main.find(name="Config: Filetype")
+        wait_for(lambda: mask.enabled, "the Config row to be unlocked")
+        xdotool("mousemove", *mask.center())
+        xdotool("click", 1)
+        wait_for(lambda: mask.fresh().getState().contains(pyatspi.STATE_FOCUSED),
+                 "the mask field to take the focus")
+        xdotool("key", "ctrl+a")
+        xdotool("type", "*.ini")
+        xdotool("key", "Tab")  # leaving the field counts the row again
+        wait_for(lambda: self.config_size() == "...", "the recount")
+        self.ping_while_counting()
+        ini = sum(os.path.getsize(os.path.join(folder, name))
+                  for folder, _, names in os.walk(self.config_folder)
+                  for name in names if name.lower().endswith(".ini"))
+        self.assertEqual(self.config_size(), "%.2f kB" % (ini / 1024))
+
+    def close_while_counting(self, close):
+        """Closes the window while a count hangs on the share. The program ends at once: its
+        window goes and its main thread exits. A thread inside a request that the share has
+        taken cannot be ended by anyone (the kernel waits for the share's answer; network file
+        systems let a killed process go, a FUSE file system does not), so the process is gone
+        for good once the share answers again."""
+        self.assertEqual(self.config_size(), "...")
+        self.share.freeze()  # the share stops answering, the count hangs
+        asked = time.monotonic()
+        close()
+        wait_for(self.program.main_thread_ended, "the program to end")
+        ended = time.monotonic() - asked
+        self.assertFalse(self.program.has_x_window(self.wid))
+        self.report("ended %.0f ms after the close" % (1000 * ended))
+        self.assertLess(ended, self.answer_within)
+        self.share.thaw()
+        self.assertTrue(self.program.ended(), "the program did not end")
+        self.assertEqual(self.program.process.returncode, 0, self.program.output())
+
+    def test_the_close_button_ends_it_while_the_share_hangs(self):
+        self.close_while_counting(lambda: self.manager.close(self.wid))
+
+    def test_escape_ends_it_while_the_share_hangs(self):
+        self.close_while_counting(lambda: self.program.key(self.main, "Escape"))
 
 
 class StatusLine(ProgramTest):
