@@ -79,7 +79,8 @@ PackingRun::Result PackingRun::Run() {
         }
     }
 
-    bool reportLost = false;
+    // A report that could not even be begun is missing as much as one lost on the way.
+    bool reportLost = pReport == nullptr;
     if (pReport != nullptr) {
         // A report that lost a piece is left out rather than stored as if it were whole; the
         // user is told, since support will look for it.

@@ -318,3 +318,18 @@ TEST_F(PackingRunTest, TheReportsStandInInsideASourceIsNeitherPackedNorReported)
         << check.report;
     EXPECT_TRUE(fs::is_empty(tmp));
 }
+
+TEST_F(PackingRunTest, AReportThatCannotBeBegunEndsAsOneLostOnTheWay) {
+    // No temporary folder for the report: the sources are packed, and the run says that the
+    // report is missing, as it does for one lost while it was written.
+    const std::string missing = (m_prefix.Root() / "no-such-folder").string();
+    for (const char* variable : {"TMP", "TEMP", "TMPDIR"}) {
+        m_prefix.Env().Set(variable, missing);
+    }
+    Select(0, L"D:\\Daten\\Config");
+    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::FinishedWithoutReport);
+    test::ArchiveCheck check = test::CheckArchive(Target());
+    EXPECT_TRUE(check.valid) << check.output;
+    ASSERT_FALSE(check.entries.empty());
+    EXPECT_NE(check.entries.back(), "TarvokZIP.txt");
+}
