@@ -1,9 +1,11 @@
-# make demo:  build and open the program on the sample installation in examples/.
+# make demo:  build the program and open it on the sample installation in examples/.
 # make run:   build and open the program on this user's own environment.
 # make test:  install what is missing, check the formatting, the layers' includes, the version
 #             and the commit messages, build with sanitizers and warnings as errors, run every
 #             test; then the threaded suites under ThreadSanitizer (make tsan); then build the
 #             Windows program and run its tests under Wine (scripts/test-windows). CI runs this.
+# make check: the inner loop: the checks, the test build and the unit suites (no end-to-end
+#             scenarios, no package, no Windows).
 # Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
@@ -17,20 +19,40 @@ BUILD_TSAN := build/tsan
 TSAN_SUITES := win_tests job_tests ui_tests
 CMAKE_GEN := -G Ninja
 
-.PHONY: test tsan build demo run bench package windows clean
+.PHONY: test check checks test-build tsan build demo run bench package windows clean
 
 test:
+	@echo "make test: 1/6 the packages of every purpose (scripts/install-deps test)"
 	bash scripts/install-deps test
+	@echo "make test: 2/6 formatting, layers, macros, version and commit messages"
+	$(MAKE) --no-print-directory checks
+	@echo "make test: 3/6 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
+	$(MAKE) --no-print-directory test-build
+	@echo "make test: 4/6 every Linux test: unit suites, end-to-end scenarios, the package"
+	ctest --test-dir $(BUILD_TEST) --output-on-failure
+	@echo "make test: 5/6 the threaded suites under ThreadSanitizer (make tsan)"
+	$(MAKE) --no-print-directory tsan
+	@echo "make test: 6/6 the Windows program and its tests under Wine (scripts/test-windows)"
+	bash scripts/test-windows
+
+# The fast inner loop: the checks, the test build and the unit suites, without the end-to-end
+# scenarios, the package and the Windows build.
+check:
+	bash scripts/install-deps test
+	$(MAKE) --no-print-directory checks
+	$(MAKE) --no-print-directory test-build
+	ctest --test-dir $(BUILD_TEST) --output-on-failure -E '^(e2e|package)[.]'
+
+checks:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	python3 scripts/check-layers
 	python3 scripts/check-win-macros
 	bash scripts/check-version
 	bash scripts/check-commits
+
+test-build:
 	cmake -S . -B $(BUILD_TEST) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DTARVOK_SANITIZE=ON -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_TEST)
-	ctest --test-dir $(BUILD_TEST) --output-on-failure
-	$(MAKE) tsan
-	bash scripts/test-windows
 
 # The threaded suites under ThreadSanitizer (setarch -R: its shadow memory wants the usual
 # address layout, whatever the kernel's randomisation).
@@ -44,7 +66,7 @@ tsan:
 
 build:
 	bash scripts/install-deps build
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=OFF
 	cmake --build $(BUILD_RELEASE)
 
 demo: build
@@ -56,8 +78,10 @@ run: build
 	  echo "make run: no display here; make demo runs the program under Xvfb instead" >&2; exit 1; fi
 	$(BUILD_RELEASE)/src/TarvokZIP
 
-bench: build
+bench:
 	bash scripts/install-deps bench
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=ON
+	cmake --build $(BUILD_RELEASE)
 	bash bench/run
 
 package:
