@@ -24,7 +24,7 @@ CMAKE_GEN := -G Ninja
 test:
 	@echo "make test: 1/6 the packages of every purpose (scripts/install-deps test)"
 	bash scripts/install-deps test
-	@echo "make test: 2/6 formatting, layers, macros, version and commit messages"
+	@echo "make test: 2/6 formatting, path names, layers, macros, version and commit messages"
 	$(MAKE) --no-print-directory checks
 	@echo "make test: 3/6 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
 	$(MAKE) --no-print-directory test-build
@@ -45,6 +45,7 @@ check:
 
 checks:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	python3 scripts/check-paths
 	python3 scripts/check-layers
 	python3 scripts/check-win-macros
 	bash scripts/check-version

@@ -139,6 +139,11 @@ class Scene:
         self.root = tempfile.mkdtemp(prefix="tarvok-e2e-")
         shutil.copytree(os.path.join(repo, "examples"), self.root, symlinks=True,
                         dirs_exist_ok=True)
+        # The prefix's drive links, which the repository cannot hold (a colon in a name).
+        devices = os.path.join(self.root, "prefix", "dosdevices")
+        os.makedirs(devices)
+        os.symlink("../drive_c", os.path.join(devices, "c:"))
+        os.symlink("../../data", os.path.join(devices, "d:"))
         self.home = os.path.join(self.root, "home")
         self.documents = os.path.join(self.home, "Documents")
         for folder in (self.documents, os.path.join(self.root, "tmp"),
