@@ -3,8 +3,11 @@
 
   portable   the program of the portable folder counts a small installation, packs it on
              Start, says "Finished!" (and "Fertig!" in German), and its archive reads right
-  installer  the installer installs silently for this user, the installed program packs once,
-             and the uninstaller leaves nothing of it in the prefix
+  release    the release set: its checksums verify, the licences are in the portable folder,
+             and the portable ZIP unpacked to a folder with spaces and umlauts runs and packs
+  installer  the installer installs silently for this user over an older version (whose files
+             it removes first) and not while the program runs from the install folder; the
+             installed program packs once, and the uninstaller leaves nothing of it in the prefix
 
 Usage: test_windows.py BUILD PREFIX [SCENARIO ...], on a display (xvfb-run). PREFIX is a Wine
 prefix made for the test; its Documents folder is where the archive goes.
@@ -159,26 +162,110 @@ def portable(build, prefix):
         check_archive(target, count_text)
 
 
+LICENCES = ["LICENSE.txt", "LICENSES/TarvokZIP.txt", "LICENSES/Qt.txt", "LICENSES/LGPL-3.txt",
+            "LICENSES/GPL-3.txt", "LICENSES/Qt-copyright.txt", "LICENSES/Poco-copyright.txt",
+            "LICENSES/zlib-copyright.txt", "LICENSES/GCC-runtime-copyright.txt",
+            "LICENSES/mingw-w64-runtime-copyright.txt"]
+
+
+def check_licences(folder):
+    missing = [name for name in LICENCES if not (folder / name).is_file()]
+    assert not missing, "missing licences in %s: %s" % (folder, missing)
+    notice = " ".join((folder / "LICENSES" / "Qt.txt").read_text().split())
+    assert "LGPL-3.txt" in notice, notice
+    assert "@QT_VERSION@" not in notice and "apt-get source qt6-base=" in notice, notice
+
+
+def release(build, prefix):
+    folder = build / "release"
+    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True,
+                          text=True)
+    assert sums.returncode == 0, sums.stdout + sums.stderr
+    listed = sorted(line.split()[1] for line in (folder / "SHA256SUMS").read_text().splitlines())
+    zipped = next(folder.glob("TarvokZIP-*-portable.zip"))
+    setup = next(folder.glob("TarvokZIP-*-setup.exe"))
+    assert listed == sorted([zipped.name, setup.name]), listed
+    check_licences(build / "TarvokZIP")
+
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    unpacked = wine.prefix / "drive_c" / "Werkzeuge für den Kundendienst" / "Tarvok ZIP"
+    if unpacked.exists():
+        subprocess.run(["rm", "-rf", str(unpacked)], check=True)
+    unpacked.mkdir(parents=True)
+    with zipfile.ZipFile(zipped) as archive:
+        archive.extractall(unpacked)
+    (program_folder,) = list(unpacked.iterdir())
+    assert program_folder.name == zipped.name[:-len("-portable.zip")], program_folder.name
+    check_licences(program_folder)
+    target = pack_once(wine, program_folder / "TarvokZIP.exe", "Finished!",
+                       build / "screenshot-unpacked.png")
+    check_archive(target)
+
+
 def snapshot(wine):
     drive = wine.prefix / "drive_c"
     return {p.relative_to(drive) for p in drive.rglob("*")}
 
 
+def older_installer(build, work):
+    """An installer of the same program as an older version would have shipped it: one file
+    more, which this version no longer has."""
+    work.mkdir(parents=True, exist_ok=True)
+    (work / "Obsolete.txt").write_text("shipped by 0.9\n")
+    files = (build / "installer-files.nsh").read_text().splitlines()
+    first_end = files.index("!endif")
+    files[first_end:first_end] = ['  SetOutPath "$INSTDIR"', '  File "%s"' % (work / "Obsolete.txt")]
+    files.insert(len(files) - 1, '  Delete "$INSTDIR\\Obsolete.txt"')
+    (work / "files.nsh").write_text("\n".join(files) + "\n")
+    setup = work / "TarvokZIP-0.9.0-setup.exe"
+    repo = pathlib.Path(__file__).resolve().parents[2]
+    subprocess.run(["makensis", "-V2", "-DVERSION=0.9.0", "-DFILES=%s" % (work / "files.nsh"),
+                    "-DICON=%s" % (build / "program" / "icons" / "TarvokZIP.ico"),
+                    "-DLICENSEFILE=%s" % (repo / "LICENSE"), "-DOUTFILE=%s" % setup,
+                    str(repo / "windows" / "installer" / "TarvokZIP.nsi")], check=True,
+                   capture_output=True)
+    return setup
+
+
 def installer(build, prefix):
     wine = Wine(prefix, "C.UTF-8")
     install_suite(wine)
-    setup = next(build.glob("TarvokZIP-*-setup.exe"))
+    setup = next((build / "release").glob("TarvokZIP-*-setup.exe"))
+    older = older_installer(build, build / "older-installer")
     before = snapshot(wine)
+    installed = wine.user_folder("AppData", "Local", "Programs", "TarvokZIP")
+    wine.run(older, "/S")
+    wine.wait_idle()
+    assert (installed / "Obsolete.txt").is_file()
+
+    # Not while the program runs from the install folder: the silent installer gives up.
+    process = wine.start(installed / "TarvokZIP.exe")
+    try:
+        wait_for(lambda: "TarvokZIP" in windows_of().values(), "the installed program")
+        refused = subprocess.run(["wine", str(setup), "/S"], env=wine.env, capture_output=True)
+        assert refused.returncode != 0, "the installer went on while the program ran"
+        assert (installed / "Obsolete.txt").is_file()
+    finally:
+        process.kill()
+        process.wait()
+    wine.wait_idle()
+
     wine.run(setup, "/S")
     wine.wait_idle()
-    installed = wine.user_folder("AppData", "Local", "Programs", "TarvokZIP")
     assert (installed / "TarvokZIP.exe").is_file()
+    assert not (installed / "Obsolete.txt").exists(), "the older version's file stayed"
+    check_licences(installed)
     assert (installed / "platforms" / "qwindows.dll").is_file()
     menu = wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                             "Programs", "TarvokZIP.lnk")
     assert menu.is_file(), menu
     key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TarvokZIP"
     assert "Uninstall.exe" in wine.run("reg", "query", key, "/v", "UninstallString")
+    entry = wine.run("reg", "query", key)
+    assert "The TarvokZIP developers" in entry, entry
+    assert "EstimatedSize" in entry and "0x0\r" not in entry, entry
+    assert "0.9.0" not in entry, entry
 
     target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
                        build / "screenshot-installed.png")
@@ -207,7 +294,7 @@ def installer(build, prefix):
 
 def main():
     build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
-    scenarios = {"portable": portable, "installer": installer}
+    scenarios = {"portable": portable, "release": release, "installer": installer}
     failed = 0
     for name in sys.argv[3:] or scenarios:
         try:
