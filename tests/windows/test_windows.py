@@ -176,6 +176,15 @@ def check_licences(folder):
     assert "@QT_VERSION@" not in notice and "apt-get source qt6-base=" in notice, notice
 
 
+def check_guide(folder):
+    """The user guide in English and German, from the manual pages: both say what Windows the
+    program needs."""
+    for name, needs in (("TarvokZIP.html", "64-bit Windows 10 or later"),
+                        ("TarvokZIP-de.html", "64-Bit-Windows 10 oder neuer")):
+        text = " ".join((folder / name).read_text(errors="replace").split())
+        assert needs in text, "%s does not say %r" % (name, needs)
+
+
 def release(build, prefix):
     folder = build / "release"
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True,
@@ -186,6 +195,7 @@ def release(build, prefix):
     setup = next(folder.glob("TarvokZIP-*-setup.exe"))
     assert listed == sorted([zipped.name, setup.name]), listed
     check_licences(build / "TarvokZIP")
+    check_guide(build / "TarvokZIP")
 
     wine = Wine(prefix, "C.UTF-8")
     install_suite(wine)
@@ -257,15 +267,18 @@ def installer(build, prefix):
     assert not (installed / "Obsolete.txt").exists(), "the older version's file stayed"
     check_licences(installed)
     assert (installed / "platforms" / "qwindows.dll").is_file()
+    check_guide(installed)
     menu = wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
-                            "Programs", "TarvokZIP.lnk")
-    assert menu.is_file(), menu
+                            "Programs")
+    assert (menu / "TarvokZIP.lnk").is_file(), menu
+    assert (menu / "TarvokZIP user guide.lnk").is_file(), sorted(menu.iterdir())
     key = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TarvokZIP"
     assert "Uninstall.exe" in wine.run("reg", "query", key, "/v", "UninstallString")
     entry = wine.run("reg", "query", key)
     assert "The TarvokZIP developers" in entry, entry
     assert "EstimatedSize" in entry and "0x0\r" not in entry, entry
     assert "0.9.0" not in entry, entry
+    assert "HelpLink" in entry and "TarvokZIP.html" in entry, entry
 
     target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
                        build / "screenshot-installed.png")

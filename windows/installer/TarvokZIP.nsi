@@ -47,6 +47,10 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The TarvokZIP de
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
 
+LangString GUIDE_NAME ${LANG_ENGLISH} "TarvokZIP user guide"
+LangString GUIDE_NAME ${LANG_GERMAN} "TarvokZIP Anleitung"
+LangString GUIDE_FILE ${LANG_ENGLISH} "TarvokZIP.html"
+LangString GUIDE_FILE ${LANG_GERMAN} "TarvokZIP-de.html"
 LangString RUNNING ${LANG_ENGLISH} "TarvokZIP is running from $INSTDIR. Close it, then click Retry."
 LangString RUNNING ${LANG_GERMAN} "TarvokZIP läuft aus $INSTDIR. Schließen Sie es und klicken Sie dann auf Wiederholen."
 
@@ -94,10 +98,12 @@ Section "Install"
   !undef INSTALL_FILES
   WriteUninstaller "$INSTDIR\Uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${APP}.lnk" "$INSTDIR\${APP}.exe" "" "$INSTDIR\${APP}.exe" 0
+  CreateShortcut "$SMPROGRAMS\$(GUIDE_NAME).lnk" "$INSTDIR\$(GUIDE_FILE)"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${APP}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${APP}.exe"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\$(GUIDE_FILE)"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
@@ -110,6 +116,8 @@ SectionEnd
 
 Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
+  Delete "$SMPROGRAMS\TarvokZIP user guide.lnk"
+  Delete "$SMPROGRAMS\TarvokZIP Anleitung.lnk"
   !define UNINSTALL_FILES
   !include "${FILES}"
   !undef UNINSTALL_FILES
