@@ -3,6 +3,8 @@
 
   portable   the program of the portable folder counts a small installation, packs it on
              Start, says "Finished!" (and "Fertig!" in German), and its archive reads right
+  manifest   TarvokZIP.exe carries its manifest: Common Controls 6, asInvoker, per-monitor DPI
+             awareness and the supported Windows versions
   release    the release set: its checksums verify, the licences are in the portable folder,
              and the portable ZIP unpacked to a folder with spaces and umlauts runs and packs
   installer  the installer installs silently for this user over an older version (whose files
@@ -15,6 +17,7 @@ prefix made for the test; its Documents folder is where the archive goes.
 
 import os
 import pathlib
+import struct
 import subprocess
 import sys
 import time
@@ -176,6 +179,58 @@ def check_licences(folder):
     assert "@QT_VERSION@" not in notice and "apt-get source qt6-base=" in notice, notice
 
 
+def pe_resource(path, type_id, name_id):
+    """The data of a resource of a PE file, by type and name (any language), read from its
+    resource section as Windows' loader finds it."""
+    data = path.read_bytes()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    assert data[pe:pe + 4] == b"PE\0\0", path
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    assert struct.unpack_from("<H", data, optional)[0] == 0x20B  # PE32+
+    resource_rva = struct.unpack_from("<I", data, optional + 112 + 2 * 8)[0]
+
+    def offset(rva):
+        for i in range(sections):
+            header = optional + optional_size + 40 * i
+            size, address, _, raw = struct.unpack_from("<IIII", data, header + 8)
+            if address <= rva < address + max(size, 1):
+                return rva - address + raw
+        raise AssertionError("RVA %#x in no section" % rva)
+
+    base = offset(resource_rva)
+
+    def entries(directory):
+        named, ids = struct.unpack_from("<HH", data, base + directory + 12)
+        for i in range(named + ids):
+            yield struct.unpack_from("<II", data, base + directory + 16 + 8 * i)
+
+    def child(directory, wanted):
+        for key, target in entries(directory):
+            if wanted is None or key == wanted:
+                return target & 0x7FFFFFFF
+        return None
+
+    by_type = child(0, type_id)
+    by_name = child(by_type, name_id) if by_type is not None else None
+    leaf = child(by_name, None) if by_name is not None else None
+    if leaf is None:
+        return None
+    rva, size = struct.unpack_from("<II", data, base + leaf)
+    start = offset(rva)
+    return data[start:start + size]
+
+
+def manifest(build, prefix):
+    text = pe_resource(build / "TarvokZIP" / "TarvokZIP.exe", 24, 1)
+    assert text is not None, "TarvokZIP.exe has no manifest"
+    text = text.decode("utf-8")
+    for needed in ('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                   'level="asInvoker"', ">PerMonitorV2, PerMonitor</dpiAwareness>",
+                   ">true/pm</dpiAware>", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"):
+        assert needed in " ".join(text.split()), "the manifest lacks %s" % needed
+
+
 def check_guide(folder):
     """The user guide in English and German, from the manual pages: both say what Windows the
     program needs."""
@@ -307,7 +362,8 @@ def installer(build, prefix):
 
 def main():
     build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
-    scenarios = {"portable": portable, "release": release, "installer": installer}
+    scenarios = {"manifest": manifest, "portable": portable, "release": release,
+                 "installer": installer}
     failed = 0
     for name in sys.argv[3:] or scenarios:
         try:
