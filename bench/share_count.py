@@ -50,9 +50,7 @@ def measure(binary, files):
     manager = WindowManagerMessages()
     program = None
     try:
-        drive = os.path.join(scene.root, "prefix", "dosdevices", "d:")
-        os.remove(drive)
-        os.symlink(share.mountpoint, drive)
+        scene.map_drive("d", share.mountpoint)
         started = time.monotonic()
         program = Program(binary, scene.environment())
         main = program.main_window()

@@ -140,10 +140,9 @@ class Scene:
         shutil.copytree(os.path.join(repo, "examples"), self.root, symlinks=True,
                         dirs_exist_ok=True)
         # The prefix's drive links, which the repository cannot hold (a colon in a name).
-        devices = os.path.join(self.root, "prefix", "dosdevices")
-        os.makedirs(devices)
-        os.symlink("../drive_c", os.path.join(devices, "c:"))
-        os.symlink("../../data", os.path.join(devices, "d:"))
+        os.makedirs(os.path.join(self.root, "prefix", "dosdevices"))
+        self.map_drive("c", "../drive_c")
+        self.map_drive("d", "../../data")
         self.home = os.path.join(self.root, "home")
         self.documents = os.path.join(self.home, "Documents")
         for folder in (self.documents, os.path.join(self.root, "tmp"),
@@ -151,6 +150,13 @@ class Scene:
             os.makedirs(folder)
         os.chmod(os.path.join(self.root, "runtime"), 0o700)
         self.archive = os.path.join(self.documents, "TarvokZIP.zip")
+
+    def map_drive(self, letter, folder):
+        """Points the prefix's drive `letter` at `folder` (relative to dosdevices/ or absolute)."""
+        link = os.path.join(self.root, "prefix", "dosdevices", letter + ":")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(folder, link)
 
     def environment(self, language="en_US.UTF-8"):
         env = {key: value for key, value in os.environ.items()
