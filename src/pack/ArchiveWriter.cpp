@@ -39,22 +39,22 @@ std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
 // piece and breaks the read off the same way when it asks to stop.
 class CheckedFileBuf : public std::streambuf {
 public:
+    // With `readLimit`, a file that grows past it while it is read breaks off too (TooLarge).
     CheckedFileBuf(win::HANDLE file, const win::BY_HANDLE_FILE_INFORMATION& atStart, bool zip64,
                    std::function<std::uint64_t()> written,
-                   const ArchiveWriter::ReadingHandler* reading, ArchiveFaults* faults)
+                   const ArchiveWriter::ReadingHandler* reading,
+                   const ArchiveWriter::FileFaults& faults,
+                   std::optional<std::uint64_t> readLimit = std::nullopt)
         : m_hFile(file), m_atStart(atStart), m_nExpected(SizeOf(atStart)), m_bZip64(zip64),
-          m_fnWritten(std::move(written)), m_pReading(reading) {
-        if (faults != nullptr) {
-            m_nFailAfter = faults->ReadableBytes();
-            m_nEntryLimit = faults->EntryLimit();
-        }
-    }
+          m_fnWritten(std::move(written)), m_pReading(reading), m_nFailAfter(faults.readableBytes),
+          m_nEntryLimit(faults.entryLimit), m_nReadLimit(readLimit) {}
     ~CheckedFileBuf() override { win::CloseHandle(m_hFile); }
     CheckedFileBuf(const CheckedFileBuf&) = delete;
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
 
     bool Failed() const { return m_bFailed; }
     bool Stopped() const { return m_bStopped; }
+    bool TooLarge() const { return m_bTooLarge; }
     // The file was written over in place while it was read: same size, another time.
     bool Rewritten() const { return m_bRewritten; }
     const win::BY_HANDLE_FILE_INFORMATION& AtStart() const { return m_atStart; }
@@ -67,7 +67,7 @@ public:
         }
         m_nExpected = SizeOf(m_atStart);
         m_nRead = 0;
-        m_bFailed = m_bStopped = m_bRewritten = false;
+        m_bFailed = m_bStopped = m_bRewritten = m_bTooLarge = false;
         setg(nullptr, nullptr, nullptr);
         return true;
     }
@@ -116,6 +116,10 @@ protected:
         if (!m_bZip64 && !FitsWithoutZip64(m_nRead)) {
             Fail(); // it grew past what an archive without ZIP64 can hold
         }
+        if (m_nReadLimit && m_nRead > *m_nReadLimit) {
+            m_bTooLarge = true;
+            Fail();
+        }
         setg(m_aBuffer, m_aBuffer, m_aBuffer + n);
         return traits_type::to_int_type(m_aBuffer[0]);
     }
@@ -138,10 +142,12 @@ private:
     const ArchiveWriter::ReadingHandler* m_pReading;
     std::optional<std::uint64_t> m_nFailAfter;
     std::optional<std::uint64_t> m_nEntryLimit;
+    std::optional<std::uint64_t> m_nReadLimit;
     std::uint64_t m_nRead = 0;
     bool m_bFailed = false;
     bool m_bStopped = false;
     bool m_bRewritten = false;
+    bool m_bTooLarge = false;
     char m_aBuffer[1 << 16];
 };
 
@@ -453,13 +459,149 @@ bool ArchiveWriter::IsArchive(const std::wstring& filePath) const {
     return m_p && IdentifyFile(filePath) == m_p->archive;
 }
 
+ArchiveWriter::FileFaults ArchiveWriter::NextFileFaults() {
+    if (!m_p || m_p->faults == nullptr) {
+        return {};
+    }
+    return {m_p->faults->ReadableBytes(), m_p->faults->EntryLimit()};
+}
+
+ArchiveWriter::Rules ArchiveWriter::GetRules() const {
+    return m_p ? Rules{m_p->archive, m_p->keptOut, m_p->zip64} : Rules{};
+}
+
+namespace {
+
+// The archive itself, a file kept out, or one too large for the archive's headers.
+bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter::FileId> keptOut,
+             bool zip64, const win::BY_HANDLE_FILE_INFORMATION& info) {
+    ArchiveWriter::FileId id = IdOf(info);
+    return id == archive || std::find(keptOut.begin(), keptOut.end(), id) != keptOut.end() ||
+           (!zip64 && !FitsWithoutZip64(SizeOf(info)));
+}
+
+} // namespace
+
+ArchiveWriter::DeflatedFile ArchiveWriter::DeflateFile(const std::wstring& entryName,
+                                                       const std::wstring& filePath,
+                                                       const Rules& rules, const FileFaults& faults,
+                                                       std::uint64_t memoryLimit,
+                                                       const ReadingHandler& reading) {
+    using Outcome = DeflatedFile::Outcome;
+    DeflatedFile result;
+    win::HANDLE file = OpenToRead(filePath);
+    if (file == win::INVALID_HANDLE_VALUE) {
+        return result;
+    }
+    win::BY_HANDLE_FILE_INFORMATION info;
+    if (!win::GetFileInformationByHandle(file, &info) ||
+        Refuses(rules.archive, rules.keptOut, rules.zip64, info)) {
+        win::CloseHandle(file);
+        return result;
+    }
+    result.id = IdOf(info);
+    if (SizeOf(info) > memoryLimit) {
+        win::CloseHandle(file);
+        result.outcome = Outcome::ForAddFile;
+        return result;
+    }
+    // The entry is written as into the archive: Poco writes the folder entries above it, then
+    // the entry, into a buffer of its own; only the entry is kept.
+    std::streamoff start = 0;
+    std::stringbuf* memory = nullptr;
+    CheckedFileBuf buffer(
+        file, info, rules.zip64,
+        [&memory, &start] {
+            return static_cast<std::uint64_t>(memory->pubseekoff(0, std::ios::cur, std::ios::out) -
+                                              start);
+        },
+        &reading, faults, memoryLimit);
+    std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
+    std::string name = win::WideToUtf8(entryName);
+    // A file written over while it is read is read once more; a second time, it is left out.
+    for (bool again = true;; again = false) {
+        std::stringbuf data(std::ios::in | std::ios::out);
+        memory = &data;
+        std::ostream out(&data);
+        ZipCompress compress;
+        ZipCompress::Outcome outcome = compress.Start(out, rules.zip64)
+                                           ? compress.AddFolders(name, modified)
+                                           : ZipCompress::Outcome::Failed;
+        start = out.tellp();
+        if (outcome == ZipCompress::Outcome::Added) {
+            std::istream in(&buffer);
+            in.exceptions(std::ios::badbit);
+            outcome = compress.AddFile(in, name, modified);
+        }
+        if (outcome == ZipCompress::Outcome::Added && out.good()) {
+            result.outcome = Outcome::InMemory;
+            result.bytes = buffer.BytesRead();
+            result.modified = modified;
+            result.data = std::move(data);
+            result.entryStart = start;
+            return result;
+        }
+        if (outcome == ZipCompress::Outcome::Refused && !buffer.Failed()) {
+            return result; // a name that Poco refuses
+        }
+        if (!buffer.Failed() || buffer.TooLarge()) {
+            result.outcome = Outcome::ForAddFile; // the memory ran out, or the file outgrew it
+            return result;
+        }
+        if (!again || !buffer.Rewritten() || !buffer.Restart()) {
+            result.outcome = buffer.Stopped() ? Outcome::Stopped : Outcome::NotAdded;
+            return result;
+        }
+        info = buffer.AtStart();
+        modified = ArchiveEntryTime(info.ftLastWriteTime);
+    }
+}
+
+ArchiveWriter::Result ArchiveWriter::AddDeflated(const std::wstring& entryName,
+                                                 DeflatedFile& file) {
+    if (HasFailed() || !m_p->compress) {
+        return Result::ArchiveFailed;
+    }
+    std::ostream& out = *m_p->out;
+    ZipCompress& compress = *m_p->compress;
+    std::string name = win::WideToUtf8(entryName);
+    ZipCompress::Outcome outcome = AddFolders(name, file.modified);
+    if (outcome == ZipCompress::Outcome::Added) {
+        std::istream in(&file.data);
+        in.seekg(file.entryStart);
+        outcome = compress.AddRaw(in);
+    }
+    if (outcome == ZipCompress::Outcome::Refused && out.good()) {
+        return Result::NotAdded;
+    }
+    if (outcome != ZipCompress::Outcome::Added || !out.good()) {
+        m_p->failed = true;
+        return Result::ArchiveFailed;
+    }
+    return Result::Added;
+}
+
+ZipCompress::Outcome ArchiveWriter::AddFolders(const std::string& name, const std::tm& modified) {
+    // Poco adds a folder's entries once; files of one folder come one after another, so the
+    // folder of the last entry needs no second look.
+    std::string_view folder(name.data(), std::min(name.size(), name.find_last_of('\\') + 1));
+    if (folder == m_p->lastFolder) {
+        return ZipCompress::Outcome::Added;
+    }
+    ZipCompress::Outcome outcome = m_p->compress->AddFolders(name, modified);
+    if (outcome == ZipCompress::Outcome::Added) {
+        m_p->lastFolder = folder;
+    }
+    return outcome;
+}
+
 ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::HANDLE file,
                                            FileId* stored, std::uint64_t* bytes, bool runFile) {
     win::BY_HANDLE_FILE_INFORMATION info;
-    if (!win::GetFileInformationByHandle(file, &info) || IdOf(info) == m_p->archive ||
-        (!runFile &&
-         std::find(m_p->keptOut.begin(), m_p->keptOut.end(), IdOf(info)) != m_p->keptOut.end()) ||
-        (!m_p->zip64 && !FitsWithoutZip64(SizeOf(info)))) {
+    if (!win::GetFileInformationByHandle(file, &info) ||
+        Refuses(m_p->archive,
+                runFile ? std::span<const FileId>() : std::span<const FileId>(m_p->keptOut),
+                m_p->zip64, info)) {
         win::CloseHandle(file);
         return Result::NotAdded;
     }
@@ -472,20 +614,11 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
             return static_cast<std::uint64_t>(archive.Position() -
                                               static_cast<win::LONGLONG>(start));
         },
-        &m_p->reading, m_p->faults);
+        &m_p->reading, NextFileFaults());
     std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
     ZipCompress& compress = *m_p->compress;
     std::string name = win::WideToUtf8(entryName);
-    // Poco adds a folder's entries once; files of one folder come one after another, so the
-    // folder of the last entry needs no second look.
-    std::string_view folder(name.data(), std::min(name.size(), name.find_last_of('\\') + 1));
-    ZipCompress::Outcome outcome = ZipCompress::Outcome::Added;
-    if (folder != m_p->lastFolder) {
-        outcome = compress.AddFolders(name, modified);
-        if (outcome == ZipCompress::Outcome::Added) {
-            m_p->lastFolder = folder;
-        }
-    }
+    ZipCompress::Outcome outcome = AddFolders(name, modified);
     // A file written over while it is read is read once more; a second time, it is left out.
     for (bool again = true; outcome == ZipCompress::Outcome::Added; again = false) {
         start = out.tellp();

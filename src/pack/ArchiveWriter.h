@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pack/ZipCompress.h"
 #include "platform/win/WinTypes.h"
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 // The ZIP archive of one packing run, written through Poco into a new file without a name in the
 // target's folder, flushed to the disk and given the target's name only once it is closed and
@@ -34,6 +37,11 @@ public:
         static std::optional<FileId> Of(win::HANDLE file);
     };
 
+    // Called before each piece of a file is read for the archive, with the bytes of the file
+    // read so far, so that the caller can tell the progress and stop within a large file. When
+    // it returns false the file is left out and AddFile returns Stopped.
+    using ReadingHandler = std::function<bool(std::uint64_t bytesRead)>;
+
     ArchiveWriter();
     ~ArchiveWriter();
     ArchiveWriter(const ArchiveWriter&) = delete;
@@ -59,6 +67,49 @@ public:
     // name, CreateUnnamedFileW).
     bool IsArchive(const std::wstring& filePath) const;
 
+    // What a file meets as it is read for the archive where tests inject faults (ArchiveFaults):
+    // asked of the faults installed when the archive was opened, once per file, in the order
+    // in which the files are taken up. Nothing outside tests.
+    struct FileFaults {
+        std::optional<std::uint64_t> readableBytes;
+        std::optional<std::uint64_t> entryLimit;
+    };
+    FileFaults NextFileFaults();
+
+    // What DeflateFile must know of the archive, fixed once it is open and its KeepOut calls
+    // are made: which files it never stores, and whether it has ZIP64 headers.
+    struct Rules {
+        FileId archive;
+        std::vector<FileId> keptOut;
+        bool zip64 = false;
+    };
+    Rules GetRules() const;
+
+    // A file read whole and deflated into memory on any thread, for AddDeflated: the entry that
+    // AddFile would write for it, byte for byte.
+    struct DeflatedFile {
+        // InMemory: ready to be stored. Stopped: the reading handler asked to stop.
+        // ForAddFile: larger than the memory it may take, or it could not be deflated into
+        // memory; AddFile stores it.
+        enum class Outcome { InMemory, NotAdded, Stopped, ForAddFile };
+        Outcome outcome = Outcome::NotAdded;
+        FileId id;               // InMemory, ForAddFile
+        std::uint64_t bytes = 0; // InMemory: what it held when it was read to its end
+        std::tm modified{};
+        // The entry from its local header on, at entryStart.
+        std::stringbuf data{std::ios::in | std::ios::out};
+        std::streamoff entryStart = 0;
+    };
+    // Reads and deflates a file as AddFile would under `entryName` (read once more when it is
+    // written over meanwhile), taking at most about `memoryLimit` bytes for it. `reading` is
+    // asked before each piece, as the archive's handler is.
+    static DeflatedFile DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
+                                    const Rules& rules, const FileFaults& faults,
+                                    std::uint64_t memoryLimit, const ReadingHandler& reading);
+    // Stores a file that DeflateFile left in memory, as it is: Added, NotAdded (its name is
+    // refused) or ArchiveFailed.
+    Result AddDeflated(const std::wstring& entryName, DeflatedFile& file);
+
     // The host file that AddFile would read for a path, if it exists.
     static std::optional<FileId> IdentifyFile(const std::wstring& filePath);
 
@@ -73,13 +124,11 @@ public:
 
     bool HasFailed() const;
 
-    // Called before each piece of a file is read for the archive, with the bytes of the file
-    // read so far, so that the caller can keep its window answering during a large file. When
-    // it returns false the file is left out and AddFile returns Stopped.
-    using ReadingHandler = std::function<bool(std::uint64_t bytesRead)>;
     void SetReadingHandler(ReadingHandler handler);
 
 private:
+    // The folder entries above `name` (UTF-8) that the archive does not have yet.
+    ZipCompress::Outcome AddFolders(const std::string& name, const std::tm& modified);
     Result Store(const std::wstring& entryName, win::HANDLE file, FileId* stored,
                  std::uint64_t* bytes, bool runFile);
 

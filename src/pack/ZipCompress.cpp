@@ -3,7 +3,10 @@
 #include <Poco/DateTime.h>
 #include <Poco/Path.h>
 #include <Poco/Zip/Compress.h>
+#include <Poco/Zip/Keep.h>
+#include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipException.h>
+#include <Poco/Zip/ZipLocalFileHeader.h>
 
 namespace {
 
@@ -55,6 +58,22 @@ ZipCompress::Outcome ZipCompress::AddFile(std::istream& in, const std::string& n
     try {
         m_p->compress->addFile(in, DateTimeOf(modified), Poco::Path(name, Poco::Path::PATH_WINDOWS),
                                Poco::Zip::ZipCommon::CM_DEFLATE, Poco::Zip::ZipCommon::CL_MAXIMUM);
+        return Outcome::Added;
+    } catch (const Poco::Zip::ZipException&) {
+        return Outcome::Refused;
+    } catch (...) {
+        return Outcome::Failed;
+    }
+}
+
+ZipCompress::Outcome ZipCompress::AddRaw(std::istream& entry) {
+    if (!m_p->compress) {
+        return Outcome::Failed;
+    }
+    try {
+        Poco::Zip::SkipCallback skip;
+        Poco::Zip::ZipLocalFileHeader header(entry, false, skip);
+        Poco::Zip::Keep(header).execute(*m_p->compress, entry);
         return Outcome::Added;
     } catch (const Poco::Zip::ZipException&) {
         return Outcome::Refused;

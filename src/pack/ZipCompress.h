@@ -28,6 +28,10 @@ public:
     Outcome AddFolders(const std::string& name, const std::tm& modified);
     // One file entry, deflated at the highest level.
     Outcome AddFile(std::istream& in, const std::string& name, const std::tm& modified);
+    // One entry written by AddFile of another ZipCompress: `entry` holds its bytes from its local
+    // header on and can seek. They are copied as they are, through the raw copy that Poco's
+    // archive editing uses, and the entry goes into this archive's central directory.
+    Outcome AddRaw(std::istream& entry);
     // Writes the central directory; false when anything failed.
     bool Close();
 

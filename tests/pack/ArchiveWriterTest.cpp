@@ -14,6 +14,7 @@
 #include <ctime>
 #include <limits>
 #include <optional>
+#include <thread>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -144,6 +145,74 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
               (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt", "D/T/empty.txt", "d/", "d/t/",
                                         "d/t/a.txt", "D/T/later.txt", "root.txt"}));
     EXPECT_EQ(check.times["D/T/a.txt"], (std::vector<int>{2024, 6, 15, 12, 34, 56}));
+}
+
+TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
+    std::string text;
+    while (text.size() < (3 << 20)) {
+        text += "G01 X12.500 Y-3.250 F" + std::to_string(text.size() % 9973) + "\r\n";
+    }
+    test::TestPrefix::WriteFile(m_d / "T" / "empty.txt");
+    test::TestPrefix::WriteFile(m_d / "T" / "a.ini", "[Setup]\r\nName=1\r\n");
+    test::TestPrefix::WriteFile(m_d / "T" / "sub" / "noise.bin", test::Noise(300000));
+    test::TestPrefix::WriteFile(m_d / "T" / "sub" / "deep" / "run.log", text);
+    test::TestPrefix::WriteFile(m_d / "T" / "Gr\u00fc\u00dfe a:b.txt", "colon and umlauts");
+    test::SetModifiedTime(m_d / "T" / "a.ini", LocalTime(2024, 6, 15, 12, 34, 56));
+    const std::vector<std::wstring> files = {L"D:\\T\\empty.txt", L"D:\\T\\a.ini",
+                                             L"D:\\T\\sub\\noise.bin", L"D:\\T\\sub\\deep\\run.log",
+                                             L"D:\\T\\Gr\u00fc\u00dfe a:b.txt"};
+    const std::vector<std::uint64_t> sizes = {0, 17, 300000, text.size(), 17};
+    for (bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "ZIP64" : "no ZIP64");
+        ArchiveWriter direct;
+        ASSERT_TRUE(direct.Open(L"D:\\direct.zip", zip64));
+        for (const std::wstring& file : files) {
+            ASSERT_EQ(direct.AddFile(MakeEntryName(file), file), Result::Added);
+        }
+        ASSERT_TRUE(direct.Close());
+
+        ArchiveWriter raw;
+        ASSERT_TRUE(raw.Open(L"D:\\raw.zip", zip64));
+        std::vector<std::uint64_t> looks;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::wstring& file = files[i];
+            // Deflated on a thread of its own, as the packing run's workers do.
+            ArchiveWriter::DeflatedFile deflated;
+            std::thread([&] {
+                deflated = ArchiveWriter::DeflateFile(MakeEntryName(file), file, raw.GetRules(), {},
+                                                      16 << 20, [&looks](std::uint64_t bytes) {
+                                                          looks.push_back(bytes);
+                                                          return true;
+                                                      });
+            }).join();
+            ASSERT_EQ(deflated.outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
+            EXPECT_EQ(deflated.bytes, sizes[i]);
+            ASSERT_EQ(raw.AddDeflated(MakeEntryName(file), deflated), Result::Added);
+        }
+        ASSERT_TRUE(raw.Close());
+        // The reading handler heard each piece of 64 kB, and once more at each file's end.
+        std::size_t pieces = 0;
+        for (std::uint64_t size : sizes) {
+            pieces += (size + 0xFFFF) / 0x10000 + 1;
+        }
+        EXPECT_EQ(looks.size(), pieces);
+        EXPECT_EQ(test::ReadBytes(m_d / "raw.zip"), test::ReadBytes(m_d / "direct.zip"));
+    }
+    test::ArchiveCheck check = test::CheckArchive(
+        m_d / "raw.zip", {{"D/T/sub/deep/run.log", m_d / "T" / "sub" / "deep" / "run.log"}});
+    EXPECT_TRUE(check.valid) << check.output;
+
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    // Larger than the memory it may take, the file is left to AddFile; the archive is not.
+    EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\T\\run.log", L"D:\\T\\sub\\deep\\run.log",
+                                         writer.GetRules(), {}, 1 << 20, nullptr)
+                  .outcome,
+              ArchiveWriter::DeflatedFile::Outcome::ForAddFile);
+    EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\out.zip", L"D:\\out.zip", writer.GetRules(), {},
+                                         16 << 20, nullptr)
+                  .outcome,
+              ArchiveWriter::DeflatedFile::Outcome::NotAdded);
 }
 
 TEST_F(ArchiveWriterTest, AFileWrittenOverWhileItIsReadIsNeverStoredAsAMix) {

@@ -2,11 +2,17 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <zlib.h>
 
 namespace test {
+
+std::string ReadBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 std::string ReadFixture(const std::string& name) {
     std::string path = std::string(TARVOK_FIXTURES_DIR) + "/" + name;

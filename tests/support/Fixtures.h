@@ -13,6 +13,9 @@ std::string ReadFixture(const std::string& name);
 // Bytes that deflate cannot make smaller, the same for every call of one size.
 std::string Noise(std::size_t size);
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadBytes(const std::filesystem::path& file);
+
 // Sets a file's time of last change.
 void SetModifiedTime(const std::filesystem::path& file, std::time_t time);
 

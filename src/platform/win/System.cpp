@@ -3,9 +3,12 @@
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <netdb.h>
 #include <pwd.h>
+#include <sched.h>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -48,11 +51,38 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, wchar_t* lpBuffer, DWORD* n
 }
 
 BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
-    const passwd* pw = getpwuid(geteuid());
-    if (pw == nullptr || pw->pw_name == nullptr) {
+    // Asked by the packing run's thread: the reentrant lookup.
+    passwd entry{};
+    passwd* pw = nullptr;
+    std::array<char, 4096> buffer{};
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pw) != 0 || pw == nullptr ||
+        pw->pw_name == nullptr) {
         return false;
     }
     return CopyName(Utf8ToWide(pw->pw_name), lpBuffer, pcbBuffer, true);
+}
+
+HANDLE GetCurrentProcess() {
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); // as Windows' pseudo handle
+}
+
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
+                            DWORD_PTR* lpSystemAffinityMask) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (hProcess != GetCurrentProcess() || sched_getaffinity(0, sizeof set, &set) != 0) {
+        return false;
+    }
+    DWORD_PTR process = 0;
+    for (unsigned cpu = 0; cpu < 8 * sizeof(DWORD_PTR); ++cpu) {
+        process |= CPU_ISSET(cpu, &set) ? DWORD_PTR{1} << cpu : 0;
+    }
+    long online = sysconf(_SC_NPROCESSORS_ONLN);
+    unsigned systemCount = online > 0 ? static_cast<unsigned>(online) : 1;
+    *lpProcessAffinityMask = process;
+    *lpSystemAffinityMask =
+        systemCount >= 8 * sizeof(DWORD_PTR) ? ~DWORD_PTR{0} : (DWORD_PTR{1} << systemCount) - 1;
+    return true;
 }
 
 LANGID GetUserDefaultUILanguage() {

@@ -1,8 +1,10 @@
 #pragma once
 
-// Computer and user names.
+// Computer and user names, the processors the program may run on.
 
 #include "platform/win/WinTypes.h"
+
+#include <cstdint>
 
 namespace win {
 
@@ -16,5 +18,14 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, wchar_t* lpBuffer, DWORD* n
 // The login name of the effective user; *pcbBuffer is the capacity in characters and becomes
 // the length with its NUL.
 BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer);
+
+using DWORD_PTR = std::uintptr_t;
+
+// The program's own process; the only process that GetProcessAffinityMask is asked about.
+HANDLE GetCurrentProcess();
+
+// The processors the process may run on (one bit each, the first 64) and those of the system.
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
+                            DWORD_PTR* lpSystemAffinityMask);
 
 } // namespace win

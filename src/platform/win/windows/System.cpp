@@ -25,6 +25,22 @@ BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
     return ok;
 }
 
+HANDLE GetCurrentProcess() {
+    return ::GetCurrentProcess();
+}
+
+BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
+                            DWORD_PTR* lpSystemAffinityMask) {
+    ::DWORD_PTR process = 0;
+    ::DWORD_PTR system = 0;
+    if (!::GetProcessAffinityMask(hProcess, &process, &system)) {
+        return false;
+    }
+    *lpProcessAffinityMask = process;
+    *lpSystemAffinityMask = system;
+    return true;
+}
+
 LANGID GetUserDefaultUILanguage() {
     return ::GetUserDefaultUILanguage();
 }
