@@ -21,6 +21,9 @@ namespace {
 // How far deflate's output may lag behind its input: what it holds back before it writes.
 constexpr std::uint64_t kDeflateLag = 1 << 20;
 
+// More than the headers of an entry and the folder entries above it take beside their names.
+constexpr std::size_t kEntryOverhead = 1024;
+
 // Without ZIP64 an entry's compressed and uncompressed sizes must both stay below 4 GiB.
 bool FitsWithoutZip64(std::uint64_t bytes) {
     return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
@@ -520,7 +523,11 @@ ArchiveWriter::DeflatedFile ArchiveWriter::DeflateFile(const std::wstring& entry
     std::string name = win::WideToUtf8(entryName);
     // A file written over while it is read is read once more; a second time, it is left out.
     for (bool again = true;; again = false) {
-        std::stringbuf data(std::ios::in | std::ios::out);
+        // Room for the whole entry from the start, so that the buffer never doubles.
+        std::string room;
+        room.reserve(static_cast<std::size_t>(DeflateBound(SizeOf(info))) + 3 * name.size() +
+                     kEntryOverhead);
+        std::stringbuf data(std::move(room), std::ios::in | std::ios::out);
         memory = &data;
         std::ostream out(&data);
         ZipCompress compress;

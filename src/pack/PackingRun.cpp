@@ -5,6 +5,7 @@
 #include "platform/win/Text.h"
 #include "scan/MaxCount.h"
 
+#include <chrono>
 #include <ctime>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,13 @@ bool IsStandInName(const std::wstring& path) {
     return name.starts_with(L".~") && name.ends_with(L".tmp");
 }
 
+// How long the run waits for news of the file in hand before it asks its observer anyway.
+constexpr std::chrono::milliseconds kLookInterval{50};
+
 } // namespace
 
-PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer)
-    : m_job(job), m_observer(observer) {
+PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers)
+    : m_job(job), m_nWorkers(workers), m_observer(observer) {
     for (const ZipSource& source : m_job.m_sources) {
         if (source.m_bSelected) {
             m_dTotalKB += source.m_dSizeKB;
@@ -29,9 +33,19 @@ PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer)
     }
 }
 
+int PackingRun::DefaultWorkers() {
+    int processors = DeflateAhead::UsableProcessors();
+    return processors > 1 ? processors : 0;
+}
+
 bool PackingRun::AskToStop() {
     m_bCancel = m_bCancel || m_observer.StopRequested(); // once asked to stop, it stays so
     return m_bCancel;
+}
+
+bool PackingRun::Looked(std::uint64_t bytesRead) {
+    m_observer.Progressed(m_dDoneKB + static_cast<double>(bytesRead) / 1024, m_dTotalKB);
+    return !AskToStop();
 }
 
 std::wstring PackingRun::DirectoryText(const ZipSource& source) const {
@@ -40,16 +54,17 @@ std::wstring PackingRun::DirectoryText(const ZipSource& source) const {
 
 PackingRun::Result PackingRun::Run() {
     bool zip64 = false;
+    std::vector<const ZipSource*> selected;
     for (const ZipSource& source : m_job.m_sources) {
         zip64 = zip64 || (source.m_bSelected && source.m_dSizeKB >= kZip64SourceKB);
+        if (source.m_bSelected) {
+            selected.push_back(&source);
+        }
     }
     ArchiveWriter archive;
     m_bArchiveFailed = !archive.Open(m_job.m_strTargetFile, zip64);
     // Within a file the observer hears of every piece read and can stop the run there.
-    archive.SetReadingHandler([this](std::uint64_t bytesRead) {
-        m_observer.Progressed(m_dDoneKB + static_cast<double>(bytesRead) / 1024, m_dTotalKB);
-        return !AskToStop();
-    });
+    archive.SetReadingHandler([this](std::uint64_t bytesRead) { return Looked(bytesRead); });
 
     RunReport report;
     RunReport* pReport = nullptr;
@@ -60,24 +75,38 @@ PackingRun::Result PackingRun::Run() {
             archive.KeepOut(*m_reportId); // the report may lie inside a source
         }
         report.Write(ReportHead(m_job, std::time(nullptr), ReportComputerName(), ReportUserName()));
-        for (const ZipSource& source : m_job.m_sources) {
-            if (source.m_bSelected) {
-                report.Write(ReportSourceText(source, DirectoryText(source),
-                                              ReadMaxCount(source.m_strMaxCount)) +
-                             ReportCount(source.m_nFileCount));
-            }
+        for (const ZipSource* source : selected) {
+            report.Write(ReportSourceText(*source, DirectoryText(*source),
+                                          ReadMaxCount(source->m_strMaxCount)) +
+                         ReportCount(source->m_nFileCount));
         }
         report.Write(L"\n");
     }
 
-    for (const ZipSource& source : m_job.m_sources) {
-        if (Stopped()) {
-            break;
+    {
+        // The workers know what the archive keeps out, the report included.
+        std::optional<DeflateAhead> ahead;
+        if (!m_bArchiveFailed && m_nWorkers > 0) {
+            ahead.emplace(archive, m_nWorkers);
         }
-        if (source.m_bSelected) {
-            PackSource(archive, source, pReport);
+        DeflateAhead* pAhead = ahead ? &*ahead : nullptr;
+        // The next source's files are collected and handed out before this one is packed, so
+        // that the workers go on across the sources.
+        std::optional<SourceFiles> next;
+        if (!selected.empty() && !Stopped()) {
+            next = CollectSource(*selected.front(), pAhead);
         }
-    }
+        for (std::size_t i = 0; i < selected.size() && !Stopped(); ++i) {
+            SourceFiles files = std::move(*next);
+            next.reset();
+            if (i + 1 < selected.size()) {
+                next = CollectSource(*selected[i + 1], pAhead);
+            } else if (pAhead != nullptr) {
+                pAhead->EndOfFiles();
+            }
+            PackSource(archive, pAhead, *selected[i], files, pReport);
+        }
+    } // the workers stop here, whatever they hold
 
     // A report that could not even be begun is missing as much as one lost on the way.
     bool reportLost = pReport == nullptr;
@@ -108,66 +137,117 @@ PackingRun::Result PackingRun::Run() {
     return reportLost ? Result::FinishedWithoutReport : Result::Finished;
 }
 
-void PackingRun::PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport) {
-    if (Stopped() || !source.m_bSelected) {
-        return;
+PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, DeflateAhead* ahead) {
+    SourceFiles collected;
+    collected.directory = DirectoryText(source);
+    collected.limit = ReadMaxCount(source.m_strMaxCount);
+    collected.exists = win::PathIsDirectoryW(collected.directory.c_str());
+    collected.first = m_nHandedOut;
+    if (!collected.exists) {
+        return collected;
     }
-    std::wstring directory = DirectoryText(source);
-    int limit = ReadMaxCount(source.m_strMaxCount);
+    collected.files =
+        ZipJob::CollectFiles(collected.directory, source.m_strMask, source.m_strMaxCount);
+    // Where the temporary folder cannot make files without a name, the report has a hidden
+    // stand-in name there: it is the run's own file, neither packed nor reported.
+    std::erase_if(collected.files, [this](const std::wstring& file) {
+        return m_reportId && IsStandInName(file) && ArchiveWriter::IdentifyFile(file) == m_reportId;
+    });
+    if (ahead != nullptr) {
+        for (const std::wstring& file : collected.files) {
+            std::wstring entryName = MakeEntryName(file);
+            // A name met before is stored once at most: its file is only identified.
+            bool first = m_setHandedOut.insert(win::ToUpperAscii(entryName)).second;
+            ahead->Add({std::move(entryName), file, first});
+        }
+    }
+    m_nHandedOut += collected.files.size();
+    return collected;
+}
+
+void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
+                            const SourceFiles& files, RunReport* pReport) {
     if (pReport != nullptr) {
-        pReport->Write(ReportSourceText(source, directory, limit));
+        pReport->Write(ReportSourceText(source, files.directory, files.limit));
+        pReport->Write(ReportCount(static_cast<std::uint32_t>(files.files.size())));
     }
-    if (win::PathIsDirectoryW(directory.c_str())) {
-        std::vector<std::wstring> files =
-            ZipJob::CollectFiles(directory, source.m_strMask, source.m_strMaxCount);
-        // Where the temporary folder cannot make files without a name, the report has a hidden
-        // stand-in name there: it is the run's own file, neither packed nor reported.
-        std::erase_if(files, [this](const std::wstring& file) {
-            return m_reportId && IsStandInName(file) &&
-                   ArchiveWriter::IdentifyFile(file) == m_reportId;
-        });
+    // The files of a folder come one after another: each is opened and asked about through
+    // its folder, which is looked up once.
+    win::FolderHandleScope folders;
+    for (std::size_t i = 0; i < files.files.size(); ++i) {
+        const std::wstring& file = files.files[i];
+        if (AskToStop()) {
+            break;
+        }
+        m_observer.FileStarted(file);
+        bool added = AddToArchive(archive, ahead, files.first + i, MakeEntryName(file), file);
+        if (Stopped()) {
+            break;
+        }
         if (pReport != nullptr) {
-            pReport->Write(ReportCount(static_cast<std::uint32_t>(files.size())));
+            // The archive met under a stand-in name is reported under the name it gets.
+            const std::wstring& shown =
+                !added && archive.IsArchive(file) ? m_job.m_strTargetFile : file;
+            pReport->Write(ReportFileLine(added, shown));
         }
-        // The files of a folder come one after another: each is opened and asked about
-        // through its folder, which is looked up once.
-        win::FolderHandleScope folders;
-        for (const std::wstring& file : files) {
-            if (AskToStop()) {
-                break;
-            }
-            m_observer.FileStarted(file);
-            bool added = AddToArchive(archive, MakeEntryName(file), file);
-            if (Stopped()) {
-                break;
-            }
-            if (pReport != nullptr) {
-                // The archive met under a stand-in name is reported under the name it gets.
-                const std::wstring& shown =
-                    !added && archive.IsArchive(file) ? m_job.m_strTargetFile : file;
-                pReport->Write(ReportFileLine(added, shown));
-            }
-            CountHandled(file);
-        }
-    } else if (pReport != nullptr) {
-        pReport->Write(ReportCount(0));
+        CountHandled(file);
     }
     if (pReport != nullptr) {
         pReport->Write(L"\n");
     }
 }
 
-bool PackingRun::AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
-                              const std::wstring& filePath) {
+std::optional<ArchiveWriter::DeflatedFile> PackingRun::HearOut(DeflateAhead& ahead,
+                                                               std::size_t index) {
+    std::size_t seen = 0;
+    for (;;) {
+        DeflateAhead::News news = ahead.Wait(index, seen, kLookInterval);
+        for (std::uint64_t bytesRead : news.looks) {
+            ++seen;
+            if (!Looked(bytesRead)) {
+                return std::nullopt;
+            }
+        }
+        if (news.done) {
+            return std::move(news.done);
+        }
+        // A worker that waits on a slow disk does not keep the observer from stopping the run.
+        if (news.looks.empty() && AskToStop()) {
+            return std::nullopt;
+        }
+    }
+}
+
+bool PackingRun::AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
+                              const std::wstring& entryName, const std::wstring& filePath) {
+    using Outcome = ArchiveWriter::DeflatedFile::Outcome;
+    std::optional<ArchiveWriter::DeflatedFile> deflated;
+    if (ahead != nullptr) {
+        deflated = HearOut(*ahead, index);
+        if (!deflated) {
+            return false; // m_bCancel is set: the run ends
+        }
+    }
     std::wstring key = win::ToUpperAscii(entryName);
     if (auto stored = m_mapEntries.find(key); stored != m_mapEntries.end()) {
         // The same file reached through another path is stored once; a different file whose
         // name became the same entry name cannot be stored.
+        if (deflated) {
+            return deflated->outcome != Outcome::NotAdded && deflated->id == stored->second;
+        }
         return ArchiveWriter::IdentifyFile(filePath) == stored->second;
     }
     ArchiveWriter::FileId id;
     std::uint64_t bytes = 0;
-    switch (archive.AddFile(entryName, filePath, &id, &bytes)) {
+    ArchiveWriter::Result result = ArchiveWriter::Result::NotAdded;
+    if (!deflated || deflated->outcome == Outcome::ForAddFile) {
+        result = archive.AddFile(entryName, filePath, &id, &bytes);
+    } else if (deflated->outcome == Outcome::InMemory) {
+        result = archive.AddDeflated(entryName, *deflated);
+        id = deflated->id;
+        bytes = deflated->bytes;
+    }
+    switch (result) {
     case ArchiveWriter::Result::Added:
         m_nAddedBytes = bytes;
         m_mapEntries.emplace(std::move(key), id);

@@ -2,17 +2,22 @@
 
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
+#include "pack/DeflateAhead.h"
 #include "pack/PackingObserver.h"
 #include "pack/RunReport.h"
 
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 // One packing run of a job: every selected source in job order into the job's target archive,
 // the run report as the last entry. Told to its observer file by file and, within a file, piece
 // by piece; the observer can stop it at any of those moments, and nothing of a stopped or
-// failed run is left.
+// failed run is left. The run may be carried out on any thread; its observer hears it there.
+// Workers read and deflate the files ahead of the writer (DeflateAhead); the archive, the
+// report and what the observer hears are those of a run that reads each file itself.
 class PackingRun {
 public:
     // FinishedWithoutReport: every source as in a finished run, but the report that was begun
@@ -23,8 +28,13 @@ public:
     static constexpr double kZip64SourceKB = 4000000;
     static constexpr const wchar_t* kReportEntry = L"TarvokZIP.txt";
 
-    // The job is read, not changed, and must outlive the run.
-    PackingRun(const ZipJob& job, PackingObserver& observer);
+    // The job is read, not changed, and must outlive the run. With no workers the run reads and
+    // deflates each file itself.
+    PackingRun(const ZipJob& job, PackingObserver& observer, int workers = DefaultWorkers());
+
+    // One worker for each processor the process may use; none where it has one, since the run
+    // would only wait for it.
+    static int DefaultWorkers();
 
     // Carries the run out; a run object serves one run.
     Result Run();
@@ -33,9 +43,25 @@ public:
     double TotalKB() const { return m_dTotalKB; }
 
 private:
-    void PackSource(ArchiveWriter& archive, ZipSource source, RunReport* pReport);
-    bool AddToArchive(ArchiveWriter& archive, const std::wstring& entryName,
-                      const std::wstring& filePath);
+    // The files of one source, collected before its turn.
+    struct SourceFiles {
+        std::wstring directory;
+        int limit = 0;
+        bool exists = false;
+        std::vector<std::wstring> files;
+        std::size_t first = 0; // the index of its first file among the files handed to workers
+    };
+
+    SourceFiles CollectSource(const ZipSource& source, DeflateAhead* ahead);
+    void PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
+                    const SourceFiles& files, RunReport* pReport);
+    bool AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
+                      const std::wstring& entryName, const std::wstring& filePath);
+    // What the workers tell of a file, up to when it is done; nothing when the run is to stop.
+    std::optional<ArchiveWriter::DeflatedFile> HearOut(DeflateAhead& ahead, std::size_t index);
+    // A look into the file in hand with `bytesRead` of it read: told as progress; false when
+    // the run is to stop.
+    bool Looked(std::uint64_t bytesRead);
     // Asks the observer, until it once said yes: whether the run is to stop now.
     bool AskToStop();
     std::wstring DirectoryText(const ZipSource& source) const;
@@ -43,6 +69,7 @@ private:
     bool Stopped() const { return m_bCancel || m_bArchiveFailed; }
 
     const ZipJob& m_job;
+    int m_nWorkers;
     // The report's own file, never one of the sources.
     std::optional<ArchiveWriter::FileId> m_reportId;
     PackingObserver& m_observer;
@@ -54,4 +81,7 @@ private:
     std::optional<std::uint64_t> m_nAddedBytes;
     // The upper-cased entry names stored so far, with the host file stored under each.
     std::unordered_map<std::wstring, ArchiveWriter::FileId> m_mapEntries;
+    // The upper-cased entry names of every file handed to the workers.
+    std::unordered_set<std::wstring> m_setHandedOut;
+    std::size_t m_nHandedOut = 0;
 };

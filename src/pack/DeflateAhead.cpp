@@ -1,0 +1,191 @@
+#include "pack/DeflateAhead.h"
+
+#include "platform/win/FileApi.h"
+#include "platform/win/System.h"
+#include "platform/win/WorkerPool.h"
+
+#include <algorithm>
+#include <bit>
+#include <condition_variable>
+#include <deque>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace {
+
+constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
+
+// What a file is expected to hold in memory before it is read: its entry at the worst.
+std::uint64_t MemoryFor(const std::wstring& filePath) {
+    win::WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return size > DeflateAhead::kMemoryPerFile ? 0 : DeflateBound(size);
+}
+
+} // namespace
+
+struct DeflateAhead::State {
+    struct Entry {
+        File file;
+        ArchiveWriter::FileFaults faults;
+        std::vector<std::uint64_t> looks;
+        std::optional<ArchiveWriter::DeflatedFile> done;
+        std::uint64_t held = 0; // counted in `held` below until the writer takes it
+    };
+
+    std::mutex mutex;
+    std::condition_variable workers; // a file added, memory freed, the end, a stop
+    std::condition_variable writer;  // news of the file the writer waits for
+    std::deque<Entry> entries;       // every file added, by index
+    std::size_t next = 0;            // the next file to take up
+    std::size_t admitted = 0;        // the files let in to read, in order
+    std::size_t waitedFor = kNobody; // the file the writer waits for
+    std::uint64_t held = 0;
+    std::uint64_t budget = 0;
+    bool ended = false;
+    bool stopped = false;
+    ArchiveWriter::Rules rules;
+};
+
+DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers)
+    : m_archive(archive), m_pState(std::make_shared<State>()), m_pool(std::max(workers, 1)) {
+    workers = std::max(workers, 1);
+    m_pState->rules = archive.GetRules();
+    m_pState->budget = std::min(kMaxMemory, kMemoryPerWorker * static_cast<unsigned>(workers));
+    for (int i = 0; i < workers; ++i) {
+        m_pool.Submit([state = m_pState] { Work(state); });
+    }
+}
+
+DeflateAhead::~DeflateAhead() {
+    std::lock_guard lock(m_pState->mutex);
+    m_pState->stopped = true;
+    m_pState->workers.notify_all();
+}
+
+void DeflateAhead::Add(File file) {
+    ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
+    std::lock_guard lock(m_pState->mutex);
+    m_pState->entries.push_back({std::move(file), faults, {}, std::nullopt, 0});
+    m_pState->workers.notify_one();
+}
+
+void DeflateAhead::EndOfFiles() {
+    std::lock_guard lock(m_pState->mutex);
+    m_pState->ended = true;
+    m_pState->workers.notify_all();
+}
+
+DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
+                                      std::chrono::milliseconds timeout) {
+    State& state = *m_pState;
+    std::unique_lock lock(state.mutex);
+    News news;
+    if (index >= state.entries.size()) {
+        return news;
+    }
+    State::Entry& entry = state.entries[index];
+    auto hasNews = [&] { return entry.looks.size() > seen || entry.done; };
+    state.waitedFor = index;
+    state.writer.wait_for(lock, timeout, hasNews);
+    state.waitedFor = kNobody;
+    if (entry.looks.size() > seen) {
+        news.looks.assign(entry.looks.begin() + static_cast<std::ptrdiff_t>(seen),
+                          entry.looks.end());
+    }
+    if (entry.done) {
+        news.done = std::move(entry.done);
+        entry.done.reset();
+        entry.looks = {};
+        state.held -= entry.held;
+        entry.held = 0;
+        state.workers.notify_all();
+    }
+    return news;
+}
+
+void DeflateAhead::Work(std::shared_ptr<State> state) {
+    // The files of one folder come one after another: each is opened through its folder.
+    win::FolderHandleScope folders;
+    for (;;) {
+        std::size_t index = 0;
+        File file;
+        ArchiveWriter::FileFaults faults;
+        {
+            std::unique_lock lock(state->mutex);
+            state->workers.wait(lock, [&] {
+                return state->stopped || state->next < state->entries.size() || state->ended;
+            });
+            if (state->stopped || state->next == state->entries.size()) {
+                return;
+            }
+            index = state->next++;
+            file = state->entries[index].file;
+            faults = state->entries[index].faults;
+        }
+        // Let in by the memory it may take, in order: one file is always let in when nothing
+        // is held, so that the file the writer waits for is never kept back.
+        std::uint64_t memory = file.deflate ? MemoryFor(file.filePath) : 0;
+        {
+            std::unique_lock lock(state->mutex);
+            state->workers.wait(lock, [&] {
+                return state->stopped ||
+                       (state->admitted == index &&
+                        (state->held == 0 || state->held + memory <= state->budget));
+            });
+            if (state->stopped) {
+                return;
+            }
+            ++state->admitted;
+            state->entries[index].held = memory;
+            state->held += memory;
+            state->workers.notify_all();
+        }
+
+        ArchiveWriter::DeflatedFile done;
+        if (file.deflate) {
+            done = ArchiveWriter::DeflateFile(
+                file.entryName, file.filePath, state->rules, faults, kMemoryPerFile,
+                [&state, index](std::uint64_t bytesRead) {
+                    std::lock_guard lock(state->mutex);
+                    state->entries[index].looks.push_back(bytesRead);
+                    if (state->waitedFor == index) {
+                        state->writer.notify_one();
+                    }
+                    return !state->stopped;
+                });
+        } else if (std::optional<ArchiveWriter::FileId> id =
+                       ArchiveWriter::IdentifyFile(file.filePath)) {
+            done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
+            done.id = *id;
+        }
+
+        std::lock_guard lock(state->mutex);
+        State::Entry& entry = state->entries[index];
+        // What it holds now, the file's size having been a guess.
+        std::uint64_t held = done.outcome == ArchiveWriter::DeflatedFile::Outcome::InMemory
+                                 ? static_cast<std::uint64_t>(done.data.view().size())
+                                 : 0;
+        state->held = state->held - entry.held + held;
+        entry.held = held;
+        entry.done = std::move(done);
+        if (state->waitedFor == index) {
+            state->writer.notify_one();
+        }
+        state->workers.notify_all();
+    }
+}
+
+int DeflateAhead::UsableProcessors() {
+    win::DWORD_PTR process = 0;
+    win::DWORD_PTR system = 0;
+    if (win::GetProcessAffinityMask(win::GetCurrentProcess(), &process, &system) && process != 0) {
+        return std::popcount(process);
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "pack/ArchiveWriter.h"
+#include "platform/win/WorkerPool.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Files read and deflated ahead of the archive's writer on threads of their own
+// (ArchiveWriter::DeflateFile): the files are taken up in the order they were added, as many at
+// a time as there are workers, and what they hold in memory stays within a budget. The writer
+// takes them in the same order. What it hears of a file is what the archive's reading handler
+// would have heard had it read the file itself, look by look, so that the progress it tells and
+// the moments at which it can stop are those of a run without workers.
+class DeflateAhead {
+public:
+    // The memory that one file may take; a larger one is left to the writer (ForAddFile).
+    static constexpr std::uint64_t kMemoryPerFile = 64ull << 20;
+    // The memory that the files deflated ahead may hold in all, per worker and at most.
+    static constexpr std::uint64_t kMemoryPerWorker = 64ull << 20;
+    static constexpr std::uint64_t kMaxMemory = 256ull << 20;
+
+    struct File {
+        std::wstring entryName;
+        std::wstring filePath;
+        // False when only the host file is wanted: an entry of the same name comes before it.
+        bool deflate = true;
+    };
+
+    // What the writer hears of a file since it last asked.
+    struct News {
+        // The bytes read at each look of its worker, in order.
+        std::vector<std::uint64_t> looks;
+        // The file, once its worker is through: InMemory, NotAdded, Stopped or ForAddFile; for a
+        // file only identified, NotAdded or ForAddFile with its id.
+        std::optional<ArchiveWriter::DeflatedFile> done;
+    };
+
+    // `workers` threads for files stored in `archive`, which is open and keeps out what it
+    // must already.
+    DeflateAhead(ArchiveWriter& archive, int workers);
+    // Tells the workers to stop and returns at once: each ends at its next look, and what it
+    // holds is freed when it does.
+    ~DeflateAhead();
+    DeflateAhead(const DeflateAhead&) = delete;
+    DeflateAhead& operator=(const DeflateAhead&) = delete;
+
+    // Adds the next file (on the writer's thread, which asks the archive's faults for it here).
+    void Add(File file);
+    // No file is added after this; the workers end when every file is taken up.
+    void EndOfFiles();
+    // News of the `index`-th file added, beyond the first `seen` looks: waits until there is
+    // some, or for `timeout`. Once its `done` is given, the file is the writer's, and the
+    // memory it held counts no more.
+    News Wait(std::size_t index, std::size_t seen, std::chrono::milliseconds timeout);
+
+    // The processors this process may run on: as many workers deflate at once.
+    static int UsableProcessors();
+
+private:
+    struct State;
+    static void Work(std::shared_ptr<State> state);
+
+    ArchiveWriter& m_archive;
+    std::shared_ptr<State> m_pState;
+    // Its threads outlive it while a worker finishes a look; the state is theirs too.
+    win::CWorkerPool m_pool;
+};
