@@ -149,16 +149,16 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
 
         ArchiveWriter::DeflatedFile done;
         if (file.deflate) {
-            done = ArchiveWriter::DeflateFile(
-                file.entryName, file.filePath, state->rules, faults, kMemoryPerFile,
-                [&state, index](std::uint64_t bytesRead) {
-                    std::lock_guard lock(state->mutex);
-                    state->entries[index].looks.push_back(bytesRead);
-                    if (state->waitedFor == index) {
-                        state->writer.notify_one();
-                    }
-                    return !state->stopped;
-                });
+            done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules, faults,
+                                              kMemoryPerFile,
+                                              [&state, index](std::uint64_t bytesRead) {
+                                                  std::lock_guard lock(state->mutex);
+                                                  state->entries[index].looks.push_back(bytesRead);
+                                                  if (state->waitedFor == index) {
+                                                      state->writer.notify_one();
+                                                  }
+                                                  return !state->stopped;
+                                              });
         } else if (std::optional<ArchiveWriter::FileId> id =
                        ArchiveWriter::IdentifyFile(file.filePath)) {
             done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;

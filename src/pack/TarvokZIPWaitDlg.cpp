@@ -1,38 +1,110 @@
 #include "pack/TarvokZIPWaitDlg.h"
 
 #include "Resource.h"
+#include "pack/PackingObserver.h"
 #include "pack/PackingRun.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/StringTable.h"
 
+#include <atomic>
+#include <mutex>
+#include <utility>
+
 using namespace afx;
 
-namespace {
+// The run's observer on its thread: keeps the newest file and position and posts one
+// WM_RUN_PROGRESS at a time, which the dialog answers when its thread is free, so that a run
+// of many small files never floods the window. Outlives the dialog while the run goes on.
+class CTarvokZIPWaitDlg::RunWatch : public PackingObserver {
+public:
+    explicit RunWatch(HWND window) : m_hWindow(window) {}
 
-// How often the run's window handles its events: once a frame of a 60 Hz screen.
-constexpr std::chrono::microseconds kPumpInterval{16667};
+    void Cancel() { m_bCancel = true; }
 
-} // namespace
+    // The newest news, taken on the dialog's thread; the next news is posted again.
+    bool TakeNews(std::wstring& file, int& position) {
+        m_bPosted = false;
+        std::lock_guard lock(m_mutex);
+        position = m_nPosition;
+        bool fileChanged = std::exchange(m_bFileChanged, false);
+        if (fileChanged) {
+            file.swap(m_strFile);
+        }
+        return fileChanged;
+    }
+
+    void Finished(PackingRun::Result result) {
+        PostMessageW(m_hWindow, WM_RUN_DONE, static_cast<WPARAM>(result), 0);
+    }
+
+private:
+    bool StopRequested() override { return m_bCancel; }
+
+    void FileStarted(const std::wstring& path) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_strFile = path;
+            m_bFileChanged = true;
+        }
+        Post();
+    }
+
+    void Progressed(double doneKB, double totalKB) override {
+        int position = ProgressPosition(doneKB, totalKB);
+        {
+            std::lock_guard lock(m_mutex);
+            if (position == m_nPosition) {
+                return;
+            }
+            m_nPosition = position;
+        }
+        Post();
+    }
+
+    void Post() {
+        if (!m_bPosted.exchange(true)) {
+            PostMessageW(m_hWindow, WM_RUN_PROGRESS, 0, 0);
+        }
+    }
+
+    const HWND m_hWindow;
+    std::atomic<bool> m_bCancel = false;
+    std::atomic<bool> m_bPosted = false; // a WM_RUN_PROGRESS is on its way
+    std::mutex m_mutex;
+    std::wstring m_strFile;
+    bool m_bFileChanged = false;
+    int m_nPosition = 0;
+};
 
 CTarvokZIPWaitDlg::CTarvokZIPWaitDlg(CWnd* pParent) : CDialogEx(IDD_TARVOKZIP_WAIT, pParent) {}
 
-CTarvokZIPWaitDlg::~CTarvokZIPWaitDlg() = default;
+CTarvokZIPWaitDlg::~CTarvokZIPWaitDlg() {
+    if (m_pWatch) {
+        m_pWatch->Cancel(); // a run that outlives its window stops at its next look
+    }
+}
 
 const MessageMap& CTarvokZIPWaitDlg::GetMessageMap() const {
     using T = CTarvokZIPWaitDlg;
     static const MessageMap map = {
         OnBnClicked<T>(IDCANCEL, &T::OnCancelRun),
+        OnMessage<T>(WM_RUN_PROGRESS, &T::OnRunProgress),
+        OnMessage<T>(WM_RUN_DONE, &T::OnRunDone),
     };
     return map;
 }
 
-// The Cancel button only asks; the run stops at its next look, within a frame.
+// The Cancel button only asks; the run stops at its next look and then ends the dialog.
 void CTarvokZIPWaitDlg::OnCancelRun() {
-    m_bCancel = true;
+    if (m_pWatch) {
+        m_pWatch->Cancel();
+    }
 }
 
 BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
+    // Cancel works from the moment the window can be seen, before the run has begun.
+    m_pWatch = std::make_shared<RunWatch>(GetSafeHwnd());
     if (CWnd* cancel = GetDlgItem(IDCANCEL)) {
         cancel->SetWindowTextW(win::LoadStringW(IDS_CANCEL));
     }
@@ -51,9 +123,29 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
         m_ctrlProgress->SetAccessibleName(status);
     }
     ShowWindow(SW_SHOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
-    switch (PackingRun(*m_pJob, *this).Run()) {
+    m_pool.Submit([watch = m_pWatch, job = std::make_shared<const ZipJob>(*m_pJob)] {
+        watch->Finished(PackingRun(*job, *watch).Run());
+    });
+    return 1;
+}
+
+LRESULT CTarvokZIPWaitDlg::OnRunProgress(WPARAM, LPARAM) {
+    int position = 0;
+    if (m_pWatch->TakeNews(m_strFile, position)) {
+        if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
+            text->SetWindowTextW(m_strPacking + m_strFile);
+        }
+    }
+    if (m_ctrlProgress != nullptr && position != m_nShownPos) {
+        m_nShownPos = position;
+        m_ctrlProgress->SetPos(position);
+    }
+    return 0;
+}
+
+LRESULT CTarvokZIPWaitDlg::OnRunDone(WPARAM wParam, LPARAM) {
+    switch (static_cast<PackingRun::Result>(wParam)) {
     case PackingRun::Result::Finished:
         OnOK();
         break;
@@ -67,34 +159,7 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
         EndDialog(kNotWritten);
         break;
     }
-    return 1;
-}
-
-bool CTarvokZIPWaitDlg::StopRequested() {
-    // Asked before each file and for every piece of a large one: the window answers (the
-    // desktop's ping, a repaint, Cancel) once a frame, which costs a run of many small files
-    // nothing.
-    auto now = std::chrono::steady_clock::now();
-    if (now - m_tLastPump >= kPumpInterval) {
-        if (m_nPos != m_nLastPos && m_ctrlProgress != nullptr) {
-            m_nLastPos = m_nPos;
-            m_ctrlProgress->SetPos(m_nPos);
-        }
-        PumpMessages();
-        m_tLastPump = std::chrono::steady_clock::now();
-    }
-    return m_bCancel;
-}
-
-void CTarvokZIPWaitDlg::FileStarted(const std::wstring& path) {
-    if (CWnd* text = GetDlgItem(IDC_WAIT_TEXT)) {
-        m_strStatus.assign(m_strPacking).append(path);
-        text->SetWindowTextW(m_strStatus);
-    }
-}
-
-void CTarvokZIPWaitDlg::Progressed(double doneKB, double totalKB) {
-    m_nPos = ProgressPosition(doneKB, totalKB);
+    return 0;
 }
 
 int CTarvokZIPWaitDlg::ProgressPosition(double doneKB, double totalKB) {
@@ -103,14 +168,4 @@ int CTarvokZIPWaitDlg::ProgressPosition(double doneKB, double totalKB) {
     }
     double position = doneKB / totalKB * kProgressMax;
     return position >= kProgressMax ? kProgressMax : static_cast<int>(position);
-}
-
-void CTarvokZIPWaitDlg::PumpMessages() {
-    // Only this dialog's messages: the window's own events and Cancel; the owner's timers
-    // wait until the run is over.
-    MSG msg;
-    while (PeekMessageW(&msg, GetSafeHwnd(), 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }

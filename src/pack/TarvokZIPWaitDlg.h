@@ -1,24 +1,29 @@
 #pragma once
 
 #include "job/ZipJob.h"
-#include "pack/PackingObserver.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ProgressCtrl.h"
+#include "platform/win/WorkerPool.h"
 
-#include <chrono>
+#include <memory>
 #include <string>
 
-// The progress dialog of one packing run (PackingRun), started in OnInitDialog: the file in
-// hand, the progress bar, and a Cancel button that takes effect at once, inside a file too.
-// While the run goes on, the dialog's own events are handled at most once per frame, and no
-// other window's timers or input act. Ends with IDOK, IDCANCEL, kNotWritten when the archive
-// could not be written, or kFinishedWithoutReport when only the run report could not be stored.
-class CTarvokZIPWaitDlg : public afx::CDialogEx, private PackingObserver {
+// The progress dialog of one packing run (PackingRun), started in OnInitDialog on a thread of
+// its own with a copy of the job: the file in hand, the progress bar, and a Cancel button that
+// takes effect at the run's next look, inside a file too. The dialog's thread only shows what
+// the run posts, so the window answers at every moment. Ends with IDOK, IDCANCEL, kNotWritten
+// when the archive could not be written, or kFinishedWithoutReport when only the run report
+// could not be stored.
+class CTarvokZIPWaitDlg : public afx::CDialogEx {
 public:
     static constexpr int kNotWritten = 3;
     static constexpr int kFinishedWithoutReport = 4;
     // Steps of the progress bar: fine enough to move during a large file of a large run.
     static constexpr int kProgressMax = 10000;
+    // Posted by the run: news of its progress (the newest is with the watch), and its end
+    // (wParam: the PackingRun::Result).
+    static constexpr afx::UINT WM_RUN_PROGRESS = afx::WM_APP + 1;
+    static constexpr afx::UINT WM_RUN_DONE = afx::WM_APP + 2;
 
     explicit CTarvokZIPWaitDlg(afx::CWnd* pParent = nullptr);
     ~CTarvokZIPWaitDlg() override;
@@ -34,18 +39,18 @@ public:
 protected:
     const afx::MessageMap& GetMessageMap() const override;
     void OnCancelRun();
+    afx::LRESULT OnRunProgress(afx::WPARAM wParam, afx::LPARAM lParam);
+    afx::LRESULT OnRunDone(afx::WPARAM wParam, afx::LPARAM lParam);
 
 private:
-    bool StopRequested() override;
-    void FileStarted(const std::wstring& path) override;
-    void Progressed(double doneKB, double totalKB) override;
-    void PumpMessages();
+    // What the run's thread and the dialog share: the run's newest news and the cancel.
+    class RunWatch;
 
-    bool m_bCancel = false;
-    int m_nPos = 0;     // the position the run has reached
-    int m_nLastPos = 0; // the position the bar shows
-    std::chrono::steady_clock::time_point m_tLastPump;
+    std::shared_ptr<RunWatch> m_pWatch;
     std::wstring m_strPacking; // "Added to zip file:" and two line ends
-    std::wstring m_strStatus;  // for reuse: the status line being set
+    std::wstring m_strFile;    // the file shown
+    int m_nShownPos = 0;       // the bar's position
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
+    // The run's thread; nothing waits for it.
+    win::CWorkerPool m_pool{1};
 };
