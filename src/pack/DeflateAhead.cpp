@@ -18,13 +18,13 @@ namespace {
 constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
 
 // What a file is expected to hold in memory before it is read: its entry at the worst.
-std::uint64_t MemoryFor(const std::wstring& filePath) {
+std::uint64_t MemoryFor(const std::wstring& filePath, std::uint64_t perFile) {
     win::WIN32_FILE_ATTRIBUTE_DATA data;
     if (!win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
         return 0;
     }
     std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return size > DeflateAhead::kMemoryPerFile ? 0 : DeflateBound(size);
+    return size > perFile ? 0 : DeflateBound(size);
 }
 
 } // namespace
@@ -46,17 +46,20 @@ struct DeflateAhead::State {
     std::size_t admitted = 0;        // the files let in to read, in order
     std::size_t waitedFor = kNobody; // the file the writer waits for
     std::uint64_t held = 0;
+    std::uint64_t peak = 0;
     std::uint64_t budget = 0;
+    std::uint64_t perFile = 0;
     bool ended = false;
     bool stopped = false;
     ArchiveWriter::Rules rules;
 };
 
-DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers)
+DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
     : m_archive(archive), m_pState(std::make_shared<State>()), m_pool(std::max(workers, 1)) {
     workers = std::max(workers, 1);
     m_pState->rules = archive.GetRules();
-    m_pState->budget = std::min(kMaxMemory, kMemoryPerWorker * static_cast<unsigned>(workers));
+    m_pState->budget = std::min(memory.most, memory.perWorker * static_cast<unsigned>(workers));
+    m_pState->perFile = memory.perFile;
     for (int i = 0; i < workers; ++i) {
         m_pool.Submit([state = m_pState] { Work(state); });
     }
@@ -130,7 +133,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         }
         // Let in by the memory it may take, in order: one file is always let in when nothing
         // is held, so that the file the writer waits for is never kept back.
-        std::uint64_t memory = file.deflate ? MemoryFor(file.filePath) : 0;
+        std::uint64_t memory = file.deflate ? MemoryFor(file.filePath, state->perFile) : 0;
         {
             std::unique_lock lock(state->mutex);
             state->workers.wait(lock, [&] {
@@ -144,13 +147,14 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             ++state->admitted;
             state->entries[index].held = memory;
             state->held += memory;
+            state->peak = std::max(state->peak, state->held);
             state->workers.notify_all();
         }
 
         ArchiveWriter::DeflatedFile done;
         if (file.deflate) {
             done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules, faults,
-                                              kMemoryPerFile,
+                                              state->perFile,
                                               [&state, index](std::uint64_t bytesRead) {
                                                   std::lock_guard lock(state->mutex);
                                                   state->entries[index].looks.push_back(bytesRead);
@@ -172,6 +176,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                                  ? static_cast<std::uint64_t>(done.data.view().size())
                                  : 0;
         state->held = state->held - entry.held + held;
+        state->peak = std::max(state->peak, state->held);
         entry.held = held;
         entry.done = std::move(done);
         if (state->waitedFor == index) {
@@ -179,6 +184,11 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         }
         state->workers.notify_all();
     }
+}
+
+std::uint64_t DeflateAhead::PeakMemory() const {
+    std::lock_guard lock(m_pState->mutex);
+    return m_pState->peak;
 }
 
 int DeflateAhead::UsableProcessors() {

@@ -19,11 +19,15 @@
 // the moments at which it can stop are those of a run without workers.
 class DeflateAhead {
 public:
-    // The memory that one file may take; a larger one is left to the writer (ForAddFile).
-    static constexpr std::uint64_t kMemoryPerFile = 64ull << 20;
-    // The memory that the files deflated ahead may hold in all, per worker and at most.
-    static constexpr std::uint64_t kMemoryPerWorker = 64ull << 20;
-    static constexpr std::uint64_t kMaxMemory = 256ull << 20;
+    // The memory that the files deflated ahead may take.
+    struct Memory {
+        // For one file; a larger one is left to the writer (ForAddFile).
+        std::uint64_t perFile = 64ull << 20;
+        // For all files taken up and not yet given to the writer, per worker and at most. One
+        // file is always let in when nothing is held, so the writer never waits for memory.
+        std::uint64_t perWorker = 64ull << 20;
+        std::uint64_t most = 256ull << 20;
+    };
 
     struct File {
         std::wstring entryName;
@@ -43,7 +47,7 @@ public:
 
     // `workers` threads for files stored in `archive`, which is open and keeps out what it
     // must already.
-    DeflateAhead(ArchiveWriter& archive, int workers);
+    DeflateAhead(ArchiveWriter& archive, int workers, Memory memory);
     // Tells the workers to stop and returns at once: each ends at its next look, and what it
     // holds is freed when it does.
     ~DeflateAhead();
@@ -58,6 +62,10 @@ public:
     // some, or for `timeout`. Once its `done` is given, the file is the writer's, and the
     // memory it held counts no more.
     News Wait(std::size_t index, std::size_t seen, std::chrono::milliseconds timeout);
+
+    // The most memory that the files taken up held at once, by their sizes before they were
+    // read and by what they held once deflated.
+    std::uint64_t PeakMemory() const;
 
     // The processors this process may run on: as many workers deflate at once.
     static int UsableProcessors();

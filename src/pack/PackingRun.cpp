@@ -24,8 +24,9 @@ constexpr std::chrono::milliseconds kLookInterval{50};
 
 } // namespace
 
-PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers)
-    : m_job(job), m_nWorkers(workers), m_observer(observer) {
+PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers,
+                       DeflateAhead::Memory memory)
+    : m_job(job), m_nWorkers(workers), m_memory(memory), m_observer(observer) {
     for (const ZipSource& source : m_job.m_sources) {
         if (source.m_bSelected) {
             m_dTotalKB += source.m_dSizeKB;
@@ -87,7 +88,7 @@ PackingRun::Result PackingRun::Run() {
         // The workers know what the archive keeps out, the report included.
         std::optional<DeflateAhead> ahead;
         if (!m_bArchiveFailed && m_nWorkers > 0) {
-            ahead.emplace(archive, m_nWorkers);
+            ahead.emplace(archive, m_nWorkers, m_memory);
         }
         DeflateAhead* pAhead = ahead ? &*ahead : nullptr;
         // The next source's files are collected and handed out before this one is packed, so

@@ -30,7 +30,8 @@ public:
 
     // The job is read, not changed, and must outlive the run. With no workers the run reads and
     // deflates each file itself.
-    PackingRun(const ZipJob& job, PackingObserver& observer, int workers = DefaultWorkers());
+    PackingRun(const ZipJob& job, PackingObserver& observer, int workers = DefaultWorkers(),
+               DeflateAhead::Memory memory = {});
 
     // One worker for each processor the process may use; none where it has one, since the run
     // would only wait for it.
@@ -70,6 +71,7 @@ private:
 
     const ZipJob& m_job;
     int m_nWorkers;
+    DeflateAhead::Memory m_memory;
     // The report's own file, never one of the sources.
     std::optional<ArchiveWriter::FileId> m_reportId;
     PackingObserver& m_observer;

@@ -3,9 +3,11 @@
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
 #include "TestPrefix.h"
+#include "platform/win/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <functional>
@@ -185,6 +187,136 @@ TEST_F(PackingRunTest, TwoSourcesOverOneFileStoreItOnceAndReportItInBoth) {
               "\n"
               "Additional files: d:\\DATEN\\config\\*.ini, Max:12  (Number of files:: 1)\n" +
                   listedSetup + "\n");
+}
+
+namespace {
+
+// The archive's bytes before the report's entry: every file's entry, as written.
+std::string EntriesBeforeTheReport(const fs::path& archive) {
+    std::string bytes = test::ReadBytes(archive);
+    std::size_t report = bytes.find(std::string("TarvokZIP.txt"));
+    constexpr std::size_t kLocalHeader = 30;
+    return report == std::string::npos || report < kLocalHeader
+               ? std::string()
+               : bytes.substr(0, report - kLocalHeader);
+}
+
+// The report without its first line, the date and time of the run.
+std::string WithoutDateLine(const std::string& report) {
+    return report.substr(std::min(report.size(), report.find('\n')));
+}
+
+} // namespace
+
+TEST_F(PackingRunTest, WorkersWriteTheArchiveOfARunWithout) {
+    // Text and noise of many sizes, a file of the same name through a second source, and
+    // files larger than a worker may hold (with the small memory), which the writer reads.
+    const fs::path mixed = m_d / "Daten" / "mixed";
+    for (int i = 0; i < 40; ++i) {
+        std::size_t size = static_cast<std::size_t>(i * i * 211 % 300000);
+        std::string text;
+        while (text.size() < size) {
+            text += "Param" + std::to_string(text.size() % 997) + "=X12.5 Y-3.25\r\n";
+        }
+        test::TestPrefix::WriteFile(mixed / ("f" + std::to_string(i) + (i % 3 ? ".ini" : ".bin")),
+                                    i % 3 ? text : test::Noise(size));
+    }
+    struct Case {
+        const char* name;
+        int workers;
+        DeflateAhead::Memory memory;
+    };
+    std::string reference;
+    std::string referenceReport;
+    std::vector<std::wstring> referenceFiles;
+    for (const Case& c : std::vector<Case>{
+             {"the writer alone", 0, {}},
+             {"four workers", 4, {}},
+             {"three workers with little memory", 3, {100000, 150000, 400000}},
+         }) {
+        SCOPED_TRACE(c.name);
+        NewJob();
+        Select(0, L"D:\\Daten\\large");
+        Select(1, L"D:\\Daten\\mixed");
+        Select(test::kFirstCustomRow, L"d:\\DATEN\\MIXED", L"*.ini");
+        Select(test::kFirstCustomRow + 1, L"D:\\Daten\\Config");
+        RecordingObserver observer;
+        ASSERT_EQ(PackingRun(m_job, observer, c.workers, c.memory).Run(), Result::Finished);
+        test::ArchiveCheck check =
+            test::CheckArchive(Target(), {{"D/Daten/mixed/f7.ini", mixed / "f7.ini"},
+                                          {"D/Daten/mixed/f9.bin", mixed / "f9.bin"}});
+        EXPECT_TRUE(check.valid) << check.output;
+        EXPECT_DOUBLE_EQ(observer.progress.back(), observer.total);
+        if (c.workers == 0) {
+            reference = EntriesBeforeTheReport(Target());
+            referenceReport = WithoutDateLine(check.report);
+            referenceFiles = observer.files;
+            ASSERT_FALSE(reference.empty());
+            continue;
+        }
+        EXPECT_TRUE(EntriesBeforeTheReport(Target()) == reference) << "the entries differ";
+        EXPECT_EQ(WithoutDateLine(check.report), referenceReport);
+        EXPECT_EQ(observer.files, referenceFiles);
+    }
+}
+
+TEST_F(PackingRunTest, AStopInTheMiddleOfThePipelineLeavesNothing) {
+    const fs::path many = m_d / "Daten" / "many";
+    for (int i = 0; i < 60; ++i) {
+        test::TestPrefix::WriteFile(many / ("f" + std::to_string(i) + ".bin"),
+                                    test::Noise(100000 + static_cast<std::size_t>(i)));
+    }
+    Select(0, L"D:\\Daten\\many");
+    Select(1, L"D:\\Daten\\large");
+    m_observer.stopWhen = [](const RecordingObserver& o) { return o.files.size() == 10; };
+    EXPECT_EQ(PackingRun(m_job, m_observer, 4).Run(), Result::Cancelled);
+    EXPECT_EQ(m_observer.files.size(), 10u);
+    EXPECT_TRUE(fs::is_empty(m_d / "out"));
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+    // The workers end at their next look and let their files go.
+    win::CWorkerPool::WaitForAllThreads();
+#ifndef _WIN32
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink(fd, error).string().find(m_d.string()), std::string::npos);
+    }
+#endif
+}
+
+TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
+    const fs::path mid = m_d / "Daten" / "mid";
+    for (int i = 0; i < 30; ++i) {
+        test::TestPrefix::WriteFile(mid / ("f" + std::to_string(i) + ".bin"), test::Noise(100000));
+    }
+    ArchiveWriter archive;
+    ASSERT_TRUE(archive.Open(L"D:\\out\\TarvokZIP.zip", false));
+    // Room for two such files at a time, whatever the four workers could take up.
+    const DeflateAhead::Memory memory{1 << 20, 60000, 250000};
+    {
+        DeflateAhead ahead(archive, 4, memory);
+        for (int i = 0; i < 30; ++i) {
+            std::wstring file = L"D:\\Daten\\mid\\f" + std::to_wstring(i) + L".bin";
+            ahead.Add({MakeEntryName(file), file, true});
+        }
+        ahead.EndOfFiles();
+        for (std::size_t i = 0; i < 30; ++i) {
+            std::optional<ArchiveWriter::DeflatedFile> done;
+            while (!done) {
+                done = ahead.Wait(i, 0, std::chrono::milliseconds(50)).done;
+            }
+            ASSERT_EQ(done->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory) << i;
+            EXPECT_EQ(done->bytes, 100000u);
+            EXPECT_EQ(
+                archive.AddDeflated(
+                    MakeEntryName(L"D:\\Daten\\mid\\f" + std::to_wstring(i) + L".bin"), *done),
+                ArchiveWriter::Result::Added);
+        }
+        EXPECT_LE(ahead.PeakMemory(), 250000u);
+    }
+    ASSERT_TRUE(archive.Close());
+    test::ArchiveCheck check =
+        test::CheckArchive(Target(), {{"D/Daten/mid/f29.bin", mid / "f29.bin"}});
+    EXPECT_TRUE(check.valid) << check.output;
 }
 
 #ifndef _WIN32
