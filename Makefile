@@ -16,7 +16,9 @@ BUILD_TEST := build/test
 BUILD_RELEASE := build/release
 BUILD_TSAN := build/tsan
 # The suites whose code runs on threads, run again under ThreadSanitizer.
-TSAN_SUITES := win_tests job_tests ui_tests
+TSAN_SUITES := win_tests job_tests ui_tests pack_tests packing_tests
+# The packing run's tests of pack_tests; its writer tests of many gigabytes are no threads' tests.
+TSAN_FILTER_pack_tests := PackingRunTest.*:*DeflatedAway*
 CMAKE_GEN := -G Ninja
 
 .PHONY: test check checks test-build tsan build demo run bench package windows clean
@@ -62,7 +64,8 @@ tsan:
 	cmake --build $(BUILD_TSAN) --target $(TSAN_SUITES)
 	for suite in $(TSAN_SUITES); do \
 	  QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	    setarch -R $(BUILD_TSAN)/tests/$$suite --gtest_brief=1 || exit 1; \
+	    setarch -R $(BUILD_TSAN)/tests/$$suite --gtest_brief=1 \
+	      --gtest_filter="$$(case $$suite in pack_tests) echo '$(TSAN_FILTER_pack_tests)';; *) echo '*';; esac)" || exit 1; \
 	done
 
 build:

@@ -1,6 +1,8 @@
-// Packing generated trees through the real packing run (the progress dialog, offscreen), through
-// the archive writer alone (the same files; and the same files with the run's report, the
-// entries of the run's archive), and with zip -9 and bsdtar at their highest level:
+// Packing generated trees through the real packing run (the progress dialog, offscreen, with its
+// workers: one per usable processor), through the same run without workers (every file read and
+// deflated by the writer, as on one processor), through the archive writer alone (the same files;
+// and the same files with the run's report, the entries of the run's archive), and with zip -9 and
+// bsdtar at their highest level:
 //
 //   small20k   20,000 INI and XML files of 0.5-4 kB, 50 to a folder
 //   small70k   70,000 such files
@@ -15,12 +17,13 @@
 //   pack_bench --profile run|writer|writer+report --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
-//   pack_bench --child run|writer|writer+report --target T --size-kb S --count N
+//   pack_bench --child run|run-single|writer|writer+report --target T --size-kb S --count N
 //                                              one run on drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
+#include "pack/PackingRun.h"
 #include "pack/RunReport.h"
 #include "pack/TarvokZIPWaitDlg.h"
 #include "platform/win/FileApi.h"
@@ -213,6 +216,7 @@ const Tree kTrees[] = {
 };
 
 void PackWithRun(ZipJob& job);
+void PackWithoutWorkers(const ZipJob& job);
 std::unique_ptr<QApplication> MakeApplication();
 void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport);
 
@@ -252,6 +256,8 @@ int RunChild(int argc, char** argv) {
     std::string child = bench::TextOption(argc, argv, "child", "");
     if (child == "writer" || child == "writer+report") {
         bench::TimeWork([&] { PackWithWriter(job, target, child == "writer+report"); });
+    } else if (child == "run-single") {
+        bench::TimeWork([&] { PackWithoutWorkers(job); });
     } else {
         std::unique_ptr<QApplication> application = MakeApplication();
         bench::TimeWork([&] { PackWithRun(job); });
@@ -264,6 +270,19 @@ void PackWithRun(ZipJob& job) {
     CTarvokZIPWaitDlg dialog;
     dialog.m_pJob = &job;
     if (dialog.DoModal() != 1) {
+        std::fprintf(stderr, "pack: the run did not finish\n");
+        std::exit(1);
+    }
+}
+
+// The packing run without workers and without its dialog: what one processor does.
+void PackWithoutWorkers(const ZipJob& job) {
+    class Silent : public PackingObserver {
+        bool StopRequested() override { return false; }
+        void FileStarted(const std::wstring&) override {}
+        void Progressed(double, double) override {}
+    } observer;
+    if (PackingRun(job, observer, 0).Run() != PackingRun::Result::Finished) {
         std::fprintf(stderr, "pack: the run did not finish\n");
         std::exit(1);
     }
@@ -332,6 +351,7 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     }
     bench::MakePrefix(scratch.Path(), data);
     fs::path ours = scratch.Path() / "run.zip";
+    fs::path single = scratch.Path() / "single.zip";
     fs::path writer = scratch.Path() / "writer.zip";
     fs::path withReport = scratch.Path() / "writer-report.zip";
     fs::path zip = scratch.Path() / "zip9.zip";
@@ -354,6 +374,12 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         {"packing run",
          [&] {
              return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
+                                       "--size-kb", total, "--count", count},
+                                      {}, true);
+         }},
+        {"run without workers",
+         [&] {
+             return bench::RunCommand({self, "--child", "run-single", "--target", single.string(),
                                        "--size-kb", total, "--count", count},
                                       {}, true);
          }},
@@ -402,9 +428,9 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     auto size = [](const fs::path& p) {
         return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
     };
-    std::printf("  archive sizes: run %.2f MB, writer %.2f MB, writer + report %.2f MB, zip -9 "
-                "%.2f MB, bsdtar %.2f MB\n",
-                size(ours), size(writer), size(withReport), size(zip), size(tar));
+    std::printf("  archive sizes: run %.2f MB, without workers %.2f MB, writer %.2f MB, writer + "
+                "report %.2f MB, zip -9 %.2f MB, bsdtar %.2f MB\n",
+                size(ours), size(single), size(writer), size(withReport), size(zip), size(tar));
     std::fflush(stdout);
 }
 
