@@ -485,11 +485,10 @@ bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter
 
 } // namespace
 
-ArchiveWriter::DeflatedFile ArchiveWriter::DeflateFile(const std::wstring& entryName,
-                                                       const std::wstring& filePath,
-                                                       const Rules& rules, const FileFaults& faults,
-                                                       std::uint64_t memoryLimit,
-                                                       const ReadingHandler& reading) {
+ArchiveWriter::DeflatedFile
+ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
+                           const Rules& rules, const FileFaults& faults, std::uint64_t memoryLimit,
+                           const MemoryHandler& memory, const ReadingHandler& reading) {
     using Outcome = DeflatedFile::Outcome;
     DeflatedFile result;
     win::HANDLE file = OpenToRead(filePath);
@@ -508,27 +507,32 @@ ArchiveWriter::DeflatedFile ArchiveWriter::DeflateFile(const std::wstring& entry
         result.outcome = Outcome::ForAddFile;
         return result;
     }
+    std::string name = win::WideToUtf8(entryName);
+    const std::uint64_t room = DeflateBound(SizeOf(info)) + 3 * name.size() + kEntryOverhead;
+    if (memory && !memory(room)) {
+        win::CloseHandle(file);
+        result.outcome = Outcome::Stopped;
+        return result;
+    }
     // The entry is written as into the archive: Poco writes the folder entries above it, then
     // the entry, into a buffer of its own; only the entry is kept.
     std::streamoff start = 0;
-    std::stringbuf* memory = nullptr;
+    std::stringbuf* written = nullptr;
     CheckedFileBuf buffer(
         file, info, rules.zip64,
-        [&memory, &start] {
-            return static_cast<std::uint64_t>(memory->pubseekoff(0, std::ios::cur, std::ios::out) -
+        [&written, &start] {
+            return static_cast<std::uint64_t>(written->pubseekoff(0, std::ios::cur, std::ios::out) -
                                               start);
         },
         &reading, faults, memoryLimit);
     std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
-    std::string name = win::WideToUtf8(entryName);
     // A file written over while it is read is read once more; a second time, it is left out.
     for (bool again = true;; again = false) {
         // Room for the whole entry from the start, so that the buffer never doubles.
-        std::string room;
-        room.reserve(static_cast<std::size_t>(DeflateBound(SizeOf(info))) + 3 * name.size() +
-                     kEntryOverhead);
-        std::stringbuf data(std::move(room), std::ios::in | std::ios::out);
-        memory = &data;
+        std::string reserved;
+        reserved.reserve(static_cast<std::size_t>(room));
+        std::stringbuf data(std::move(reserved), std::ios::in | std::ios::out);
+        written = &data;
         std::ostream out(&data);
         ZipCompress compress;
         ZipCompress::Outcome outcome = compress.Start(out, rules.zip64)
@@ -544,7 +548,10 @@ ArchiveWriter::DeflatedFile ArchiveWriter::DeflateFile(const std::wstring& entry
             result.outcome = Outcome::InMemory;
             result.bytes = buffer.BytesRead();
             result.modified = modified;
-            result.data = std::move(data);
+            // Kept no larger than the entry: a text deflates to a small part of the room.
+            std::string entry = std::move(data).str();
+            entry.shrink_to_fit();
+            result.data = std::stringbuf(std::move(entry), std::ios::in | std::ios::out);
             result.entryStart = start;
             return result;
         }

@@ -100,12 +100,16 @@ public:
         std::stringbuf data{std::ios::in | std::ios::out};
         std::streamoff entryStart = 0;
     };
+    // Asked once a file to be deflated into memory is open, with the memory it will take; it
+    // may wait until that memory is free. False: the file is left, as if `reading` said stop.
+    using MemoryHandler = std::function<bool(std::uint64_t memory)>;
     // Reads and deflates a file as AddFile would under `entryName` (read once more when it is
     // written over meanwhile), taking at most about `memoryLimit` bytes for it. `reading` is
     // asked before each piece, as the archive's handler is.
     static DeflatedFile DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
                                     const Rules& rules, const FileFaults& faults,
-                                    std::uint64_t memoryLimit, const ReadingHandler& reading);
+                                    std::uint64_t memoryLimit, const MemoryHandler& memory,
+                                    const ReadingHandler& reading);
     // Stores a file that DeflateFile left in memory, as it is: Added, NotAdded (its name is
     // refused) or ArchiveFailed.
     Result AddDeflated(const std::wstring& entryName, DeflatedFile& file);

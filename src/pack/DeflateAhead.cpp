@@ -16,16 +16,7 @@
 namespace {
 
 constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
-
-// What a file is expected to hold in memory before it is read: its entry at the worst.
-std::uint64_t MemoryFor(const std::wstring& filePath, std::uint64_t perFile) {
-    win::WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
-        return 0;
-    }
-    std::uint64_t size = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    return size > perFile ? 0 : DeflateBound(size);
-}
+constexpr std::chrono::microseconds kWakeInterval{16667};
 
 } // namespace
 
@@ -52,6 +43,17 @@ struct DeflateAhead::State {
     bool ended = false;
     bool stopped = false;
     ArchiveWriter::Rules rules;
+    std::chrono::steady_clock::time_point lastWake;
+
+    // Tells the writer of a look into the file it waits for, at most once a frame: it hears
+    // every look when it wakes, and a file of many small pieces costs it no wake for each.
+    void WakeWriterFor(std::size_t index) {
+        auto now = std::chrono::steady_clock::now();
+        if (waitedFor == index && now - lastWake >= kWakeInterval) {
+            lastWake = now;
+            writer.notify_one();
+        }
+    }
 };
 
 DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
@@ -131,10 +133,11 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             file = state->entries[index].file;
             faults = state->entries[index].faults;
         }
-        // Let in by the memory it may take, in order: one file is always let in when nothing
-        // is held, so that the file the writer waits for is never kept back.
-        std::uint64_t memory = file.deflate ? MemoryFor(file.filePath, state->perFile) : 0;
-        {
+        // Let in by the memory it takes, in order: one file is always let in when nothing is
+        // held, so that the file the writer waits for is never kept back. A file that takes
+        // none (it cannot be read, or the writer reads it) takes its turn too.
+        bool admitted = false;
+        auto admit = [&state, index, &admitted](std::uint64_t memory) {
             std::unique_lock lock(state->mutex);
             state->workers.wait(lock, [&] {
                 return state->stopped ||
@@ -142,25 +145,24 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                         (state->held == 0 || state->held + memory <= state->budget));
             });
             if (state->stopped) {
-                return;
+                return false;
             }
+            admitted = true;
             ++state->admitted;
             state->entries[index].held = memory;
             state->held += memory;
             state->peak = std::max(state->peak, state->held);
             state->workers.notify_all();
-        }
-
+            return true;
+        };
         ArchiveWriter::DeflatedFile done;
         if (file.deflate) {
             done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules, faults,
-                                              state->perFile,
+                                              state->perFile, admit,
                                               [&state, index](std::uint64_t bytesRead) {
                                                   std::lock_guard lock(state->mutex);
                                                   state->entries[index].looks.push_back(bytesRead);
-                                                  if (state->waitedFor == index) {
-                                                      state->writer.notify_one();
-                                                  }
+                                                  state->WakeWriterFor(index);
                                                   return !state->stopped;
                                               });
         } else if (std::optional<ArchiveWriter::FileId> id =
@@ -169,6 +171,9 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             done.id = *id;
         }
 
+        if (!admitted && !admit(0)) {
+            return;
+        }
         std::lock_guard lock(state->mutex);
         State::Entry& entry = state->entries[index];
         // What it holds now, the file's size having been a guess.

@@ -7,14 +7,17 @@
 #include "platform/win/StringTable.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <utility>
 
 using namespace afx;
 
-// The run's observer on its thread: keeps the newest file and position and posts one
-// WM_RUN_PROGRESS at a time, which the dialog answers when its thread is free, so that a run
-// of many small files never floods the window. Outlives the dialog while the run goes on.
+// The run's observer on its thread: keeps the newest file and position and posts a
+// WM_RUN_PROGRESS at most once a frame and only when none is on its way, so that a run of many
+// small files neither floods the window nor takes its thread's time. The run asks whether to
+// stop at least every 50 ms, which posts news held back. Outlives the dialog while the run goes
+// on.
 class CTarvokZIPWaitDlg::RunWatch : public PackingObserver {
 public:
     explicit RunWatch(HWND window) : m_hWindow(window) {}
@@ -38,7 +41,10 @@ public:
     }
 
 private:
-    bool StopRequested() override { return m_bCancel; }
+    bool StopRequested() override {
+        PostIfDue();
+        return m_bCancel;
+    }
 
     void FileStarted(const std::wstring& path) override {
         {
@@ -62,14 +68,27 @@ private:
     }
 
     void Post() {
-        if (!m_bPosted.exchange(true)) {
+        m_bNews = true;
+        PostIfDue();
+    }
+
+    void PostIfDue() {
+        auto now = std::chrono::steady_clock::now();
+        if (m_bNews && now - m_tLastPost >= kFrame && !m_bPosted.exchange(true)) {
+            m_bNews = false;
+            m_tLastPost = now;
             PostMessageW(m_hWindow, WM_RUN_PROGRESS, 0, 0);
         }
     }
 
+    static constexpr std::chrono::microseconds kFrame{16667}; // of a 60 Hz screen
+
     const HWND m_hWindow;
     std::atomic<bool> m_bCancel = false;
     std::atomic<bool> m_bPosted = false; // a WM_RUN_PROGRESS is on its way
+    // The run's thread alone: news not posted yet, and when the last was.
+    bool m_bNews = false;
+    std::chrono::steady_clock::time_point m_tLastPost;
     std::mutex m_mutex;
     std::wstring m_strFile;
     bool m_bFileChanged = false;

@@ -179,11 +179,12 @@ TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
             // Deflated on a thread of its own, as the packing run's workers do.
             ArchiveWriter::DeflatedFile deflated;
             std::thread([&] {
-                deflated = ArchiveWriter::DeflateFile(MakeEntryName(file), file, raw.GetRules(), {},
-                                                      16 << 20, [&looks](std::uint64_t bytes) {
-                                                          looks.push_back(bytes);
-                                                          return true;
-                                                      });
+                deflated =
+                    ArchiveWriter::DeflateFile(MakeEntryName(file), file, raw.GetRules(), {},
+                                               16 << 20, nullptr, [&looks](std::uint64_t bytes) {
+                                                   looks.push_back(bytes);
+                                                   return true;
+                                               });
             }).join();
             ASSERT_EQ(deflated.outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
             EXPECT_EQ(deflated.bytes, sizes[i]);
@@ -206,11 +207,11 @@ TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
     // Larger than the memory it may take, the file is left to AddFile; the archive is not.
     EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\T\\run.log", L"D:\\T\\sub\\deep\\run.log",
-                                         writer.GetRules(), {}, 1 << 20, nullptr)
+                                         writer.GetRules(), {}, 1 << 20, nullptr, nullptr)
                   .outcome,
               ArchiveWriter::DeflatedFile::Outcome::ForAddFile);
     EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\out.zip", L"D:\\out.zip", writer.GetRules(), {},
-                                         16 << 20, nullptr)
+                                         16 << 20, nullptr, nullptr)
                   .outcome,
               ArchiveWriter::DeflatedFile::Outcome::NotAdded);
 }
