@@ -107,6 +107,7 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
         news.done = std::move(entry.done);
         entry.done.reset();
         entry.looks = {};
+        entry.file = {}; // a run of many files keeps no name it is done with
         state.held -= entry.held;
         entry.held = 0;
         state.workers.notify_all();
