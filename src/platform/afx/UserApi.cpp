@@ -261,12 +261,4 @@ BOOL PeekMessageW(MSG* /*msg*/, HWND hwnd, UINT /*filterMin*/, UINT /*filterMax*
     return 0;
 }
 
-BOOL TranslateMessage(const MSG* /*msg*/) {
-    return 0;
-}
-
-LRESULT DispatchMessageW(const MSG* /*msg*/) {
-    return 0;
-}
-
 } // namespace afx

@@ -24,12 +24,10 @@ HICON LoadIconW(UINT id);
 // Handles every pending event of the thread; always reports an empty queue afterwards. With a
 // window, only that window's timers and input act meanwhile; every other window's wait.
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remove);
-BOOL TranslateMessage(const MSG* msg);
 // Puts a message in a dialog's queue and returns at once; from any thread. The dialog's message
 // map handles it on the user-interface thread, in the order of posting. False when the window is
 // gone: the message is dropped, as Windows drops it.
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LRESULT DispatchMessageW(const MSG* msg);
 inline constexpr UINT PM_REMOVE = 0x0001;
 
 } // namespace afx
