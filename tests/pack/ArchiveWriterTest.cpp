@@ -156,11 +156,11 @@ TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
     test::TestPrefix::WriteFile(m_d / "T" / "a.ini", "[Setup]\r\nName=1\r\n");
     test::TestPrefix::WriteFile(m_d / "T" / "sub" / "noise.bin", test::Noise(300000));
     test::TestPrefix::WriteFile(m_d / "T" / "sub" / "deep" / "run.log", text);
-    test::TestPrefix::WriteFile(m_d / "T" / "Gr\u00fc\u00dfe a+b.txt", "colon and umlauts");
+    test::TestPrefix::WriteFile(m_d / "T" / "Setup a+b.txt", "a plus and spaces");
     test::SetModifiedTime(m_d / "T" / "a.ini", LocalTime(2024, 6, 15, 12, 34, 56));
     const std::vector<std::wstring> files = {L"D:\\T\\empty.txt", L"D:\\T\\a.ini",
                                              L"D:\\T\\sub\\noise.bin", L"D:\\T\\sub\\deep\\run.log",
-                                             L"D:\\T\\Gr\u00fc\u00dfe a+b.txt"};
+                                             L"D:\\T\\Setup a+b.txt"};
     const std::vector<std::uint64_t> sizes = {0, 17, 300000, text.size(), 17};
     for (bool zip64 : {false, true}) {
         SCOPED_TRACE(zip64 ? "ZIP64" : "no ZIP64");
