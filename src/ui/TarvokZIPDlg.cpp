@@ -88,6 +88,7 @@ const MessageMap& CTarvokZIPDlg::GetMessageMap() const {
         OnWmVScroll<T>(&T::OnVScroll),
         OnWmSize<T>(&T::OnSize),
         OnWmGetMinMaxInfo<T>(&T::OnGetMinMaxInfo),
+        OnWmDpiChanged<T>(&T::OnDpiChanged),
         OnWmCtlColor<T>(&T::OnCtlColor),
         OnBnClicked<T>(IDC_SELECT_ALL, &T::OnSelectAll),
         OnMessage<T>(WM_COUNT_DONE, &T::OnCountDone),
@@ -295,12 +296,10 @@ int CTarvokZIPDlg::LeaveOutHiddenHeaderRows() {
 // One row per source, filled from it; row 1 is the template's own, the others are made.
 void CTarvokZIPDlg::BuildRows(int rowStep) {
     m_ctrlToolTip.Create(this, 0);
-    int contentBottom = ClientRectOf(IDC_ROW_PATH).bottom;
     for (int i = 0; i < SourceCount(); ++i) {
         const ZipSource& source = m_pJob->m_sources[static_cast<std::size_t>(i)];
         if (i >= 1) {
             CreateRow(i, rowStep);
-            contentBottom = ClientRectOf(Row(IDC_ROW_MAX_COUNT, i)).bottom;
         }
         SetItemText(Row(IDC_ROW_LABEL, i), source.m_strLabel + L":");
         NameRow(i);
@@ -314,7 +313,13 @@ void CTarvokZIPDlg::BuildRows(int rowStep) {
             check->SetCheck(source.m_bSelected ? BST_CHECKED : BST_UNCHECKED);
         }
     }
-    m_nContentBottom = contentBottom;
+    m_nContentBottom = LastRowBottom();
+}
+
+int CTarvokZIPDlg::LastRowBottom() const {
+    const int last = SourceCount() - 1;
+    return last >= 1 ? ClientRectOf(Row(IDC_ROW_MAX_COUNT, last)).bottom
+                     : ClientRectOf(IDC_ROW_PATH).bottom;
 }
 
 // The first count: each row shows its result as soon as it has it, the totals once all the
@@ -819,6 +824,18 @@ void CTarvokZIPDlg::OnSize(UINT nType, int cx, int cy) {
                        SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
         m_nScrollPos = limit;
     }
+    UpdateScrollBar();
+}
+
+// At another scale the rows are placed again from the top: the content is scrolled back, the
+// layer scales it with the window, and its range is measured anew.
+void CTarvokZIPDlg::OnDpiChanged(UINT nDpi, const CRect* pSuggested) {
+    if (m_nScrollPos != 0) {
+        ScrollContentBy(-m_nScrollPos);
+    }
+    CDialogEx::OnDpiChanged(nDpi, pSuggested);
+    m_nContentBottom = LastRowBottom();
+    ComputeScrollRange();
     UpdateScrollBar();
 }
 

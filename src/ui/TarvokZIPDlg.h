@@ -68,6 +68,7 @@ protected:
     void OnVScroll(afx::UINT nSBCode, afx::UINT nPos, afx::CScrollBar* pScrollBar);
     void OnSize(afx::UINT nType, int cx, int cy);
     void OnGetMinMaxInfo(afx::MINMAXINFO* pInfo);
+    void OnDpiChanged(afx::UINT nDpi, const afx::CRect* pSuggested);
     afx::HBRUSH OnCtlColor(afx::CDC* pDC, afx::CWnd* pWnd, afx::UINT nCtlColor);
     void OnSelectAll();
     afx::LRESULT OnCountDone(afx::WPARAM wParam, afx::LPARAM lParam);
@@ -122,6 +123,8 @@ private:
     afx::CButton* Button(afx::UINT nID) const;
     afx::CMFCEditBrowseCtrl* BrowseField(afx::UINT nID) const;
     afx::CRect ClientRectOf(afx::UINT nID) const;
+    // The bottom of the last row, in the client area as it is scrolled now.
+    int LastRowBottom() const;
 
     ZipJob* m_pJob;
     // The controls of the rows made at run time (row 1's come from the template).

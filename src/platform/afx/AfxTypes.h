@@ -109,6 +109,7 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_VSCROLL = 0x0115;
 inline constexpr UINT WM_CTLCOLOR = 0x0019;
 inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
+inline constexpr UINT WM_DPICHANGED = 0x02E0;
 // The first message that a program may define for its own windows.
 inline constexpr UINT WM_APP = 0x8000;
 

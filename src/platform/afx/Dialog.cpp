@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace afx {
 
@@ -108,6 +110,12 @@ protected:
         if (event->type() == MessageQueue::WakeEventType()) {
             m_pOwner->DeliverPostedMessages();
             return true;
+        }
+        if (event->type() == QEvent::ScreenChangeInternal) {
+            // Qt sends this to every widget of a window that has come to another screen.
+            bool handled = QDialog::event(event);
+            m_pOwner->FollowScale();
+            return handled;
         }
         return QDialog::event(event);
     }
@@ -332,10 +340,8 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     m_fntDialog.m_pFont = std::make_unique<QFont>(DialogFontFamily());
     m_fntDialog.m_pFont->setPointSize(dialogTemplate->pointSize);
     window->setFont(*m_fntDialog.m_pFont);
-    QFontMetrics metrics(*m_fntDialog.m_pFont);
-    int average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    m_nBaseX = (average / 26 + 1) / 2;
-    m_nBaseY = metrics.height();
+    m_units = MeasureBaseUnits();
+    m_laidOut = m_units;
 
     m_pClient = new QWidget(window);
     m_pClient->setObjectName("afxClient");
@@ -422,17 +428,15 @@ std::unique_ptr<CWnd> CDialogEx::CreateControl(const DialogItem& item) {
 void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
     QDialog* window = m_pWindow;
     if (resizable) {
-        MINMAXINFO limits{};
-        SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
-        window->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
+        ApplyMinimumSize();
     }
     QScreen* screen = window->screen();
     if (screen == nullptr) {
         return;
     }
     QRect area = screen->availableGeometry();
-    // What a window manager adds above the client, before the frame is known.
-    const int titleBar = 2 * m_nBaseY;
+    // What a window manager adds above the client, before the frame is known: two lines.
+    const int titleBar = MapDialogRect({0, 0, 0, 16}).Height();
     const int height = area.height() - titleBar;
     if (resizable && window->height() > height) {
         window->resize(window->width(), std::max(height, window->minimumHeight()));
@@ -441,6 +445,85 @@ void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
         window->move(area.left() + std::max(0, (area.width() - window->width()) / 2),
                      area.top() + std::max(0, (height - window->height()) / 2));
     }
+}
+
+void CDialogEx::ApplyMinimumSize() {
+    MINMAXINFO limits{};
+    SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    m_pWindow->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
+}
+
+// The base units as Windows measures them: the average width of the alphabet and the height of
+// the dialog font at its size in device pixels, hinted in full as GDI draws it (Qt's own
+// metrics at a fractional scale are those of its scaled outline, rounded in the window's
+// pixels: a line too low for its text).
+CDialogEx::BaseUnits CDialogEx::MeasureBaseUnits() const {
+    BaseUnits units;
+    units.scale = m_pWindow->devicePixelRatioF();
+    QFont device(*m_fntDialog.m_pFont);
+    device.setPixelSize(static_cast<int>(
+        std::lround(device.pointSizeF() * m_pWindow->logicalDpiY() * units.scale / 72.0)));
+    device.setHintingPreference(QFont::PreferFullHinting);
+    const QImage canvas(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QFontMetrics metrics(device, &canvas);
+    int average = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    units.x = (average / 26 + 1) / 2;
+    units.y = metrics.height();
+    return units;
+}
+
+void CDialogEx::FollowScale() {
+    if (m_pWindow == nullptr || m_pClient == nullptr) {
+        return;
+    }
+    BaseUnits units = MeasureBaseUnits();
+    if (units == m_units) {
+        return;
+    }
+    m_units = units;
+    // The window keeps its place and grows or shrinks with its content; the scroll bar keeps
+    // its width.
+    const QRect window = m_pWindow->geometry();
+    const int scrollBarWidth = m_pScrollBar != nullptr ? m_pScrollBar->sizeHint().width() : 0;
+    const CRect client = ScaledLayout({0, 0, window.width() - scrollBarWidth, window.height()});
+    const CRect suggested{window.left(), window.top(),
+                          window.left() + client.Width() + scrollBarWidth,
+                          window.top() + client.Height()};
+    const auto dpi = static_cast<WORD>(std::lround(m_pWindow->logicalDpiY() * units.scale));
+    SendMessageW(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+// A rectangle placed with the base units of the layout, placed with the current ones.
+CRect CDialogEx::ScaledLayout(const CRect& placed) const {
+    const double fx = (m_units.x / m_units.scale) / (m_laidOut.x / m_laidOut.scale);
+    const double fy = (m_units.y / m_units.scale) / (m_laidOut.y / m_laidOut.scale);
+    auto x = [fx](LONG v) { return static_cast<LONG>(std::lround(v * fx)); };
+    auto y = [fy](LONG v) { return static_cast<LONG>(std::lround(v * fy)); };
+    return CRect{x(placed.left), y(placed.top), x(placed.right), y(placed.bottom)};
+}
+
+void CDialogEx::OnDpiChanged(UINT /*dpi*/, const CRect* suggested) {
+    if (m_pWindow == nullptr || m_pClient == nullptr) {
+        return;
+    }
+    for (QObject* child : m_pClient->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child)) {
+            widget->setGeometry(ToQRect(ScaledLayout(FromQRect(widget->geometry()))));
+        }
+    }
+    m_laidOut = m_units;
+    if (suggested != nullptr) {
+        const bool fixed = m_pWindow->minimumSize() == m_pWindow->maximumSize();
+        m_pWindow->move(suggested->left, suggested->top);
+        if (fixed) {
+            m_pWindow->setFixedSize(suggested->Width(), suggested->Height());
+        } else {
+            m_pWindow->setMinimumSize(0, 0);
+            m_pWindow->resize(suggested->Width(), suggested->Height());
+            ApplyMinimumSize();
+        }
+    }
+    LayoutFrame();
 }
 
 void CDialogEx::LayoutFrame() {
@@ -531,8 +614,11 @@ QWidget* CDialogEx::ClientWidget() const {
 }
 
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
-    auto x = [this](LONG v) { return static_cast<LONG>(v * m_nBaseX / 4); };
-    auto y = [this](LONG v) { return static_cast<LONG>(v * m_nBaseY / 8); };
+    auto pixels = [this](LONG device) {
+        return static_cast<LONG>(std::lround(device / m_units.scale));
+    };
+    auto x = [this, pixels](LONG v) { return pixels(v * m_units.x / 4); };
+    auto y = [this, pixels](LONG v) { return pixels(v * m_units.y / 8); };
     return CRect{x(units.left), y(units.top), x(units.right), y(units.bottom)};
 }
 
@@ -671,6 +757,9 @@ LRESULT CDialogEx::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
         OnPaint();
         break;
+    case WM_DPICHANGED:
+        OnDpiChanged(LOWORD(wParam), reinterpret_cast<const CRect*>(lParam));
+        break;
     default:
         break;
     }
@@ -735,7 +824,7 @@ void CDialogEx::ScrollIntoView(QWidget* control) {
         return;
     }
     // A little room around the control, so that its frame and its neighbour's edge show.
-    const int margin = m_nBaseY / 2;
+    const int margin = MapDialogRect({0, 0, 0, 4}).Height();
     QRect placed = control->geometry();
     int d = 0;
     if (placed.top() < margin) {

@@ -66,7 +66,8 @@ public:
     // The scroll bar along the dialog's right edge, for the layer and tests.
     QScrollBar* GetVerticalScrollBar() const { return m_pScrollBar; }
 
-    // Dialog units to pixels, as MapDialogRect does.
+    // Dialog units to the window's pixels: as MapDialogRect does in device pixels, with the
+    // base units of the dialog font at the window's scale.
     CRect MapDialogRect(const CRect& units) const;
 
     // What a dialog does as a window, apart from its controls.
@@ -92,6 +93,9 @@ protected:
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind);
     void OnVScroll(UINT code, UINT pos, CScrollBar* scrollBar);
     void OnSize(UINT type, int cx, int cy);
+    // The window has come to a screen of another scale (`dpi`): every control is placed again
+    // with the new base units, and the window takes the size `suggested`, in its own pixels.
+    void OnDpiChanged(UINT dpi, const CRect* suggested);
 
     QWidget* ClientWidget() const override;
     CControlSite* GetControlSite() override { return this; }
@@ -100,6 +104,15 @@ private:
     friend class DialogWindow;
     friend class ControlWatch;
     friend class InputWatch;
+
+    // The dialog font's base units in device pixels, and the scale of the window they were
+    // measured at.
+    struct BaseUnits {
+        int x = 6;
+        int y = 13;
+        double scale = 1.0;
+        bool operator==(const BaseUnits&) const = default;
+    };
 
     // The dialog as its controls' site.
     QWidget* GetControlParent() override { return m_pClient; }
@@ -117,6 +130,12 @@ private:
     // Scrolls a dialog that scrolls until a control that got the focus is on the screen.
     void ScrollIntoView(QWidget* control);
     void LayoutFrame();
+    BaseUnits MeasureBaseUnits() const;
+    // Sends WM_DPICHANGED when the window's scale has changed the base units.
+    void FollowScale();
+    CRect ScaledLayout(const CRect& placed) const;
+    // The least size that the dialog's WM_GETMINMAXINFO handler allows.
+    void ApplyMinimumSize();
 
     UINT m_nTemplateId;
     CWnd* m_pParent;
@@ -126,8 +145,8 @@ private:
     CFont m_fntDialog;
     std::vector<std::unique_ptr<CWnd>> m_lstTemplateControls;
     std::map<UINT, CWnd*> m_mapControls;
-    int m_nBaseX = 6;
-    int m_nBaseY = 13;
+    BaseUnits m_units;   // what dialog units are now
+    BaseUnits m_laidOut; // what the controls were placed with
     int m_nScrollPos = 0;
     bool m_bEnded = false;
     bool m_bInLoop = false;

@@ -106,6 +106,13 @@ MessageMapEntry OnWmGetMinMaxInfo(void (T::*fn)(MINMAXINFO*)) {
             }};
 }
 template <class T>
+MessageMapEntry OnWmDpiChanged(void (T::*fn)(UINT, const CRect*)) {
+    return {WM_DPICHANGED, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
+                (static_cast<T&>(self).*fn)(LOWORD(wParam), reinterpret_cast<const CRect*>(lParam));
+                return LRESULT{0};
+            }};
+}
+template <class T>
 MessageMapEntry OnWmCtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT)) {
     return {WM_CTLCOLOR, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
                 CDC dc;
