@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,117 @@ TEST_F(DialogTest, PumpingOneWindowHoldsTheTimersAndInputOfTheOthers) {
 
     PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); // the whole queue: the held timer fires
     EXPECT_EQ(fired.back(), "other");
+}
+
+namespace {
+
+using test::ScreenAt;
+
+void PutOn(CDialogEx& dialog, QScreen* screen) {
+    test::PutOn(dialog.GetWidget(), screen);
+}
+
+// The window's size (under id 0) and each control's place, in device pixels.
+std::map<UINT, QRectF> DeviceLayout(CDialogEx& dialog) {
+    QWidget* window = dialog.GetWidget();
+    const qreal scale = window->devicePixelRatioF();
+    auto device = [scale](const QRect& r) {
+        return QRectF(r.x() * scale, r.y() * scale, r.width() * scale, r.height() * scale);
+    };
+    std::map<UINT, QRectF> layout{{0, device(QRect(QPoint(), window->size()))}};
+    for (const DialogItem& item : kItems) {
+        layout[item.id] = device(dialog.GetDlgItem(item.id)->GetWidget()->geometry());
+    }
+    return layout;
+}
+
+// Every edge within `tolerance` device pixels of the other layout's.
+void ExpectSameLayout(const std::map<UINT, QRectF>& actual, const std::map<UINT, QRectF>& expected,
+                      double tolerance) {
+    for (const auto& [id, rect] : expected) {
+        const QRectF& other = actual.at(id);
+        EXPECT_NEAR(other.left(), rect.left(), tolerance) << id;
+        EXPECT_NEAR(other.top(), rect.top(), tolerance) << id;
+        EXPECT_NEAR(other.right(), rect.right(), tolerance) << id;
+        EXPECT_NEAR(other.bottom(), rect.bottom(), tolerance) << id;
+    }
+}
+
+// The first and last rows of an image that hold anything but its top left pixel's colour.
+std::pair<int, int> InkRows(const QImage& image) {
+    const QRgb background = image.pixel(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) + 60 < qGray(background)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// A dialog made on a screen of any scale has its controls as high as its font, so heights grow
+// as widths do; one dragged there is laid out again the same, and again as before once back.
+TEST(DialogScale, ControlsGrowWithTheFontAtEveryScale) {
+    hooks::AddDialogTemplate(&kTemplate);
+    CRecordingDlg dragged;
+    ASSERT_TRUE(dragged.Create());
+    QScreen* first = ScreenAt(1.0);
+    ASSERT_NE(first, nullptr);
+    PutOn(dragged, first);
+    const std::map<UINT, QRectF> at100 = DeviceLayout(dragged);
+    for (double scale : {1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        QScreen* screen = ScreenAt(scale);
+        ASSERT_NE(screen, nullptr);
+        CRecordingDlg owner;
+        ASSERT_TRUE(owner.Create());
+        PutOn(owner, screen);
+        CRecordingDlg made;
+        ASSERT_TRUE(made.Create(0, &owner));
+        ASSERT_EQ(made.GetWidget()->devicePixelRatioF(), scale);
+        const std::map<UINT, QRectF> layout = DeviceLayout(made);
+        for (const auto& [id, rect] : layout) {
+            const double wider = rect.width() / (scale * at100.at(id).width());
+            const double higher = rect.height() / (scale * at100.at(id).height());
+            EXPECT_NEAR(higher, wider, 0.1) << id;
+            EXPECT_NEAR(higher, 1.0, 0.1) << id;
+        }
+
+        PutOn(dragged, screen);
+        EXPECT_EQ(dragged.GetWidget()->devicePixelRatioF(), scale);
+        ExpectSameLayout(DeviceLayout(dragged), layout, 2 * scale);
+        PutOn(dragged, first);
+        ExpectSameLayout(DeviceLayout(dragged), at100, 1.0);
+    }
+}
+
+// A label one line of dialog units high shows its text whole, descenders and all, at every
+// scale: its ink is that of the same label three times as high.
+TEST(DialogScale, LabelsShowTheirTextWholeAtEveryScale) {
+    hooks::AddDialogTemplate(&kTemplate);
+    for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        CRecordingDlg owner;
+        ASSERT_TRUE(owner.Create());
+        PutOn(owner, ScreenAt(scale));
+        CRecordingDlg made;
+        ASSERT_TRUE(made.Create(0, &owner));
+        ASSERT_EQ(made.GetWidget()->devicePixelRatioF(), scale);
+        CWnd* label = made.GetDlgItem(kLabel);
+        label->SetWindowTextW(L"Config: gjpqy");
+        QWidget* widget = label->GetWidget();
+        const std::pair<int, int> ink = InkRows(widget->grab().toImage());
+        ASSERT_GE(ink.first, 0);
+        widget->resize(widget->width(), 3 * widget->height());
+        EXPECT_EQ(ink, InkRows(widget->grab().toImage()));
+    }
 }
 
 TEST(ModalRun, EndsInInitWithoutALoopAndAnswersMessageBoxesFromTheQueue) {

@@ -1,5 +1,7 @@
 // Test main of the suites that need a Qt application: the offscreen platform unless another
-// one is asked for, and the program's resources installed first, as the program does.
+// one is asked for, with the screens of fixtures/screens.json (the first as the platform's own,
+// then screens at 125, 150 and 200 %), and the program's resources installed first, as the
+// program does.
 
 #include "res/ProgramStringTable.h"
 #ifdef TARVOK_PROGRAM_RESOURCES
@@ -10,9 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform == nullptr || std::strcmp(platform, "offscreen") == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARVOK_FIXTURES_DIR "/screens.json", 1);
+    }
 #ifdef TARVOK_PROGRAM_RESOURCES
     InstallProgramResources();
 #else

@@ -4,6 +4,7 @@
 // the widget under the pointer (the wheel) or in focus (keys).
 
 #include <QApplication>
+#include <QScreen>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWidget>
@@ -39,6 +40,22 @@ inline void SendKey(QWidget* in, Qt::Key key, bool press) {
     } else {
         QTest::keyRelease(window, key);
     }
+}
+
+// The test main's screens have the scales 1, 1.25 (1366 x 768), 1.5 (1920 x 1080) and 2.
+inline QScreen* ScreenAt(double scale) {
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (qFuzzyCompare(screen->devicePixelRatio(), scale)) {
+            return screen;
+        }
+    }
+    return nullptr;
+}
+
+// Brings a top-level window to a screen, as a user who drags it there.
+inline void PutOn(QWidget* window, QScreen* screen) {
+    window->move(screen->availableGeometry().topLeft() + QPoint(40, 40));
+    QApplication::processEvents();
 }
 
 } // namespace test

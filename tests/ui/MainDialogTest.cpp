@@ -10,11 +10,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -41,12 +43,14 @@ protected:
         fs::resize_file(m_d / "Daten" / "Database" / "big.db", 60ull << 20);
     }
 
-    int Top(UINT id) const {
+    CRect Place(UINT id) const {
         CRect rect;
         Item(id)->GetWindowRect(&rect);
         m_dialog->ScreenToClient(&rect);
-        return rect.top;
+        return rect;
     }
+    int Top(UINT id) const { return Place(id).top; }
+    int Bottom(UINT id) const { return Place(id).bottom; }
     std::wstring Tip(UINT id) const { return m_dialog->GetToolTips().GetText(Item(id)); }
 };
 
@@ -258,6 +262,39 @@ TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
     EXPECT_EQ(m_dialog->GetScrollMax(), -1);
     EXPECT_FALSE(bar->isEnabled());
+}
+
+// Dragged to a screen of another scale while scrolled, the dialog places its rows again from
+// the top at that scale, scrolls over them as before, and fits the screen.
+TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {
+    Open();
+    QWidget* window = m_dialog->GetWidget();
+    QScrollBar* bar = m_dialog->GetVerticalScrollBar();
+    bar->setSliderPosition(m_dialog->ScrollLimit());
+    ASSERT_GT(m_dialog->GetScrollPos(SB_VERT), 0);
+    for (double scale : {1.25, 1.5, 2.0, 1.0}) {
+        SCOPED_TRACE(scale);
+        QScreen* screen = test::ScreenAt(scale);
+        ASSERT_NE(screen, nullptr);
+        test::PutOn(window, screen);
+        ASSERT_EQ(window->devicePixelRatioF(), scale);
+        EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), 0);
+        EXPECT_EQ(Top(IDC_ROW_LABEL), m_dialog->MapDialogRect({0, 112, 0, 120}).top);
+        const UINT last = IDC_ROW_MAX_COUNT + static_cast<UINT>(m_job->m_sources.size()) - 1;
+        EXPECT_EQ(m_dialog->GetContentBottom(), Bottom(last));
+        CRect client;
+        m_dialog->GetWindowRect(&client);
+        m_dialog->ScreenToClient(&client);
+        EXPECT_EQ(m_dialog->ScrollLimit(),
+                  std::max(m_dialog->GetContentBottom() + 30 - client.bottom, 0));
+        if (scale == 1.25 || scale == 1.5) {
+            const QRect area = screen->availableGeometry();
+            EXPECT_LE(window->frameGeometry().width(), area.width());
+            EXPECT_LE(window->frameGeometry().height(), area.height());
+        }
+        bar->setSliderPosition(m_dialog->ScrollLimit());
+        EXPECT_EQ(Bottom(last), m_dialog->GetContentBottom() - m_dialog->GetScrollPos(SB_VERT));
+    }
 }
 
 namespace {

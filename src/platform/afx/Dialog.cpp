@@ -112,10 +112,10 @@ protected:
             return true;
         }
         if (event->type() == QEvent::ScreenChangeInternal) {
-            // Qt sends this to every widget of a window that has come to another screen.
-            bool handled = QDialog::event(event);
-            m_pOwner->FollowScale();
-            return handled;
+            // Qt sends this to every widget of a window that has come to another screen, while
+            // it takes the move that brought it there: the layout follows once that is done.
+            QMetaObject::invokeMethod(
+                this, [owner = m_pOwner] { owner->FollowScale(); }, Qt::QueuedConnection);
         }
         return QDialog::event(event);
     }
@@ -507,8 +507,15 @@ void CDialogEx::OnDpiChanged(UINT /*dpi*/, const CRect* suggested) {
         return;
     }
     for (QObject* child : m_pClient->children()) {
-        if (auto* widget = qobject_cast<QWidget*>(child)) {
-            widget->setGeometry(ToQRect(ScaledLayout(FromQRect(widget->geometry()))));
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget == nullptr) {
+            continue;
+        }
+        const CRect placed = ScaledLayout(FromQRect(widget->geometry()));
+        if (CWnd* control = CWnd::FromObject(widget); control->GetWidget() == widget) {
+            control->MoveWindow(placed, 0);
+        } else {
+            widget->setGeometry(ToQRect(placed));
         }
     }
     m_laidOut = m_units;
