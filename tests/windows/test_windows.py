@@ -5,6 +5,8 @@
              Start, says "Finished!" (and "Fertig!" in German), and its archive reads right
   manifest   TarvokZIP.exe carries its manifest: Common Controls 6, asInvoker, per-monitor DPI
              awareness and the supported Windows versions
+  scaled     with the display at 144 dpi (150 %) the main window grows as high as wide, and its
+             rows stand as far apart for the height of their labels' text as at 96 dpi
   release    the release set: its checksums verify, the licences are in the portable folder,
              and the portable ZIP unpacked to a folder with spaces and umlauts runs and packs
   installer  the installer installs silently for this user over an older version (whose files
@@ -231,6 +233,70 @@ def manifest(build, prefix):
         assert needed in " ".join(text.split()), "the manifest lacks %s" % needed
 
 
+def window_geometry(window):
+    out = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], check=True,
+                         capture_output=True, text=True).stdout
+    values = dict(line.split("=", 1) for line in out.split())
+    return int(values["WIDTH"]), int(values["HEIGHT"])
+
+
+def label_lines(window):
+    """The text lines of the row labels' column (the left sixth of the window), from a
+    screenshot: each as its first ink row and its height."""
+    shot = subprocess.run(["import", "-window", window, "ppm:-"], check=True,
+                          capture_output=True).stdout
+    _, size, _, pixels = shot.split(b"\n", 3)
+    width, height = map(int, size.split())
+    lines, start = [], None
+    for y in range(height + 1):
+        row = pixels[3 * width * y:3 * width * (y + 1)] if y < height else b""
+        ink = any(sum(row[3 * x:3 * x + 3]) < 300 for x in range(min(width // 6, len(row) // 3)))
+        if ink and start is None:
+            start = y
+        elif not ink and start is not None:
+            lines.append((start, y - start))
+            start = None
+    return lines
+
+
+def scaled(build, prefix):
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    seen = {}
+    try:
+        for dpi in (96, 144):
+            wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                     "REG_DWORD", "/d", str(dpi), "/f")
+            process = wine.start(build / "TarvokZIP" / "TarvokZIP.exe")
+            try:
+                main = wait_for(lambda: next((w for w, n in windows_of().items()
+                                              if n == "TarvokZIP"), None), "the main window")
+
+                def drawn():
+                    # The four directory rows' labels, then the table's first rows'.
+                    found = label_lines(main)
+                    return found if len(found) >= 8 else None
+                lines = wait_for(drawn, "the row labels at %d dpi" % dpi)
+                seen[dpi] = (window_geometry(main), lines)
+                press(main, "Escape")
+                process.wait(timeout=DEADLINE)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+            wine.wait_idle()
+    finally:
+        wine.run("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
+    (size96, lines96), (size144, lines144) = seen[96], seen[144]
+    wider, higher = size144[0] / size96[0], size144[1] / size96[1]
+    assert abs(higher - wider) < 0.08, "the window grew %.2f x wide, %.2f x high" % (wider, higher)
+
+    def pitch_per_text(lines):
+        # Config and Database, the first two rows of the table, apart; the tallest label's ink.
+        return (lines[5][0] - lines[4][0]) / max(h for _, h in lines[:8])
+    assert abs(pitch_per_text(lines144) / pitch_per_text(lines96) - 1) < 0.1, \
+        "rows at 144 dpi stand %s, at 96 dpi %s" % (lines144[:8], lines96[:8])
+
+
 def check_guide(folder):
     """The user guide in English and German, from the manual pages: both say what Windows the
     program needs."""
@@ -362,8 +428,8 @@ def installer(build, prefix):
 
 def main():
     build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
-    scenarios = {"manifest": manifest, "portable": portable, "release": release,
-                 "installer": installer}
+    scenarios = {"manifest": manifest, "scaled": scaled, "portable": portable,
+                 "release": release, "installer": installer}
     failed = 0
     for name in sys.argv[3:] or scenarios:
         try:
