@@ -25,9 +25,9 @@
 #include "pack/ArchiveWriter.h"
 #include "pack/PackingRun.h"
 #include "pack/RunReport.h"
-#include "pack/TarvokZIPWaitDlg.h"
 #include "platform/win/FileApi.h"
 #include "ui/ProgramResources.h"
+#include "ui/TarvokZIPWaitDlg.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -2,22 +2,15 @@
 
 #include "job/DirectoryText.h"
 #include "platform/win/FileApi.h"
+#include "platform/win/StandInName.h"
 #include "platform/win/Text.h"
 #include "scan/MaxCount.h"
 
 #include <chrono>
 #include <ctime>
-#include <string_view>
 #include <vector>
 
 namespace {
-
-// ".~<random>.tmp", the hidden name of a file that its file system could not make unnamed.
-bool IsStandInName(const std::wstring& path) {
-    std::wstring_view name(path);
-    name.remove_prefix(name.find_last_of(L'\\') + 1);
-    return name.starts_with(L".~") && name.ends_with(L".tmp");
-}
 
 // How long the run waits for news of the file in hand before it asks its observer anyway.
 constexpr std::chrono::milliseconds kLookInterval{50};
@@ -152,7 +145,8 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     // Where the temporary folder cannot make files without a name, the report has a hidden
     // stand-in name there: it is the run's own file, neither packed nor reported.
     std::erase_if(collected.files, [this](const std::wstring& file) {
-        return m_reportId && IsStandInName(file) && ArchiveWriter::IdentifyFile(file) == m_reportId;
+        return m_reportId && win::IsStandInName(file) &&
+               ArchiveWriter::IdentifyFile(file) == m_reportId;
     });
     if (ahead != nullptr) {
         for (const std::wstring& file : collected.files) {

@@ -1,7 +1,7 @@
 #include "ui/TarvokZIPDlg.h"
 
 #include "job/Placeholders.h"
-#include "pack/TarvokZIPWaitDlg.h"
+#include "pack/PackingRun.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Format.h"
@@ -9,6 +9,7 @@
 #include "platform/win/Text.h"
 #include "scan/SizeText.h"
 #include "ui/RowColumns.h"
+#include "ui/TarvokZIPWaitDlg.h"
 
 #include <algorithm>
 
@@ -718,12 +719,13 @@ void CTarvokZIPDlg::RunStart() {
         m_pTaskbarList = CreateTaskbarList();
     }
     m_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_INDETERMINATE);
-    INT_PTR result = IDCANCEL;
+    PackingRun::Result result = PackingRun::Result::Cancelled;
     {
         CTarvokZIPWaitDlg dialog(this);
         dialog.m_pJob = m_pJob;
         m_bPacking = true;
-        result = dialog.DoModal();
+        dialog.DoModal();
+        result = dialog.GetResult();
         m_bPacking = false;
     }
     for (const auto& [row, generation] : std::exchange(m_lstHeldCounts, {})) {
@@ -731,14 +733,21 @@ void CTarvokZIPDlg::RunStart() {
     }
     m_pTaskbarList->SetProgressState(GetSafeHwnd(), TBPF_NOPROGRESS);
     SetForegroundWindow();
-    if (result == IDOK || result == CTarvokZIPWaitDlg::kFinishedWithoutReport) {
+    switch (result) {
+    case PackingRun::Result::Finished:
+    case PackingRun::Result::FinishedWithoutReport:
         SetItemText(IDCANCEL, win::LoadStringW(IDS_CLOSE));
-        AfxMessageBox(win::LoadStringW(result == IDOK ? IDS_FINISHED : IDS_FINISHED_NO_REPORT),
+        AfxMessageBox(win::LoadStringW(result == PackingRun::Result::Finished
+                                           ? IDS_FINISHED
+                                           : IDS_FINISHED_NO_REPORT),
                       MB_OK);
-    } else if (result == CTarvokZIPWaitDlg::kNotWritten) {
+        break;
+    case PackingRun::Result::NotWritten:
         AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_WRITTEN), {target}), MB_OK);
-    } else {
+        break;
+    case PackingRun::Result::Cancelled:
         AfxMessageBox(win::LoadStringW(IDS_CANCELLED), MB_OK);
+        break;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/Static.h"
+#include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
 
 #include <QApplication>
@@ -641,6 +642,11 @@ INT_PTR CDialogEx::DoModal() {
         if (!m_pWindow->isVisible()) {
             ShowTopLevel(m_pWindow);
         }
+        if (hooks::DialogAction action = hooks::TakeDialogAction(m_nTemplateId)) {
+            action(*this);
+        }
+    }
+    if (!m_bEnded && m_pWindow != nullptr) {
         m_bInLoop = true;
         m_pWindow->exec();
         m_bInLoop = false;

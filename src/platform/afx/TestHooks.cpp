@@ -1,5 +1,6 @@
 #include "platform/afx/TestHooks.h"
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace {
 std::deque<int> g_messageBoxAnswers;
 std::deque<std::optional<std::wstring>> g_pickerAnswers;
 std::vector<ShownMessage> g_shownMessages;
+std::deque<std::pair<UINT, DialogAction>> g_dialogActions;
 
 } // namespace
 
@@ -20,6 +22,7 @@ void QueueMessageBoxAnswer(int answer) {
 void ClearMessageBoxes() {
     g_messageBoxAnswers.clear();
     g_shownMessages.clear();
+    g_dialogActions.clear();
 }
 
 std::vector<ShownMessage>& ShownMessages() {
@@ -28,6 +31,22 @@ std::vector<ShownMessage>& ShownMessages() {
 
 void QueuePickerAnswer(std::optional<std::wstring> windowsPath) {
     g_pickerAnswers.push_back(std::move(windowsPath));
+}
+
+void QueueDialogAction(UINT templateId, DialogAction action) {
+    g_dialogActions.emplace_back(templateId, std::move(action));
+}
+
+DialogAction TakeDialogAction(UINT templateId) {
+    auto queued =
+        std::find_if(g_dialogActions.begin(), g_dialogActions.end(),
+                     [templateId](const auto& entry) { return entry.first == templateId; });
+    if (queued == g_dialogActions.end()) {
+        return {};
+    }
+    DialogAction action = std::move(queued->second);
+    g_dialogActions.erase(queued);
+    return action;
 }
 
 std::optional<int> TakeMessageBoxAnswer() {

@@ -5,6 +5,7 @@
 #include "platform/win/FileObject.h"
 #include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
+#include "platform/win/StandInName.h"
 #include "platform/win/Text.h"
 
 #include <array>
@@ -28,39 +29,18 @@ namespace win {
 
 namespace {
 
-// A stand-in file's name: hidden, of a fixed short length whatever the final name is, and of
-// random letters, so that another user can neither block it nor guess it.
-constexpr std::string_view kHiddenPrefix = ".~";
-constexpr std::string_view kHiddenSuffix = ".tmp";
-constexpr std::size_t kHiddenRandomDigits = 16;
-
 std::string RandomHiddenName() {
-    unsigned char bytes[kHiddenRandomDigits / 2] = {};
+    std::array<unsigned char, 8> bytes{};
     std::size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+    while (got < bytes.size()) {
+        ssize_t n = getrandom(bytes.data() + got, bytes.size() - got, 0);
         if (n > 0) {
             got += static_cast<std::size_t>(n);
         } else if (errno != EINTR) {
             break; // no randomness at all: the exclusive creation still keeps files apart
         }
     }
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name(kHiddenPrefix);
-    for (unsigned char b : bytes) {
-        name += kDigits[b >> 4];
-        name += kDigits[b & 0xF];
-    }
-    return name.append(kHiddenSuffix);
-}
-
-bool IsHiddenName(std::string_view name) {
-    if (name.size() != kHiddenPrefix.size() + kHiddenRandomDigits + kHiddenSuffix.size() ||
-        !name.starts_with(kHiddenPrefix) || !name.ends_with(kHiddenSuffix)) {
-        return false;
-    }
-    std::string_view digits = name.substr(kHiddenPrefix.size(), kHiddenRandomDigits);
-    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+    return StandInName(bytes);
 }
 
 // The hidden names of stand-in files that exist now, as whole host paths, so that a signal or
@@ -153,7 +133,7 @@ void RemoveAbandonedStandIns(int folderFd, const std::string& own) {
     }
     while (dirent* entry = readdir(folder)) {
         std::string name = entry->d_name;
-        if (!IsHiddenName(name) || name == own) {
+        if (!IsStandInName(name) || name == own) {
             continue;
         }
         int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

@@ -3,9 +3,11 @@
 // the program ends; once whole it is unmarked and renamed over its final name in one step.
 
 #include "platform/win/FileApi.h"
+#include "platform/win/StandInName.h"
 #include "platform/win/Text.h"
 #include "platform/win/windows/Native.h"
 
+#include <array>
 #include <bcrypt.h>
 #include <map>
 #include <mutex>
@@ -28,15 +30,10 @@ std::map<HANDLE, Unnamed> g_unnamed;
 } // namespace
 
 std::wstring native::RandomHiddenName() {
-    unsigned char bytes[8] = {};
-    ::BCryptGenRandom(nullptr, bytes, sizeof bytes, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    static constexpr wchar_t kDigits[] = L"0123456789abcdef";
-    std::wstring name = L".~";
-    for (unsigned char b : bytes) {
-        name += kDigits[b >> 4];
-        name += kDigits[b & 0xF];
-    }
-    return name + L".tmp";
+    std::array<unsigned char, 8> bytes{};
+    ::BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
+                      BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+    return Utf8ToWide(StandInName(bytes));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "job/ZipJob.h"
+#include "pack/PackingRun.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/ProgressCtrl.h"
 #include "platform/win/WorkerPool.h"
@@ -11,13 +12,10 @@
 // The progress dialog of one packing run (PackingRun), started in OnInitDialog on a thread of
 // its own with a copy of the job: the file in hand, the progress bar, and a Cancel button that
 // takes effect at the run's next look, inside a file too. The dialog's thread only shows what
-// the run posts, so the window answers at every moment. Ends with IDOK, IDCANCEL, kNotWritten
-// when the archive could not be written, or kFinishedWithoutReport when only the run report
-// could not be stored.
+// the run posts, so the window answers at every moment. Ends with IDCANCEL when the run was
+// cancelled, IDOK otherwise; GetResult tells how the run ended.
 class CTarvokZIPWaitDlg : public afx::CDialogEx {
 public:
-    static constexpr int kNotWritten = 3;
-    static constexpr int kFinishedWithoutReport = 4;
     // Steps of the progress bar: fine enough to move during a large file of a large run.
     static constexpr int kProgressMax = 10000;
     // Posted by the run: news of its progress (the newest is with the watch), and its end
@@ -33,6 +31,9 @@ public:
     // The bar's position for kB done of kB in all: 0 while nothing was counted, never past
     // the end when more was packed than counted.
     static int ProgressPosition(double doneKB, double totalKB);
+
+    // How the run ended: Cancelled until it has.
+    PackingRun::Result GetResult() const { return m_result; }
 
     ZipJob* m_pJob = nullptr;
 
@@ -50,6 +51,7 @@ private:
     std::wstring m_strPacking; // "Added to zip file:" and two line ends
     std::wstring m_strFile;    // the file shown
     int m_nShownPos = 0;       // the bar's position
+    PackingRun::Result m_result = PackingRun::Result::Cancelled;
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
     // The run's thread; nothing waits for it.
     win::CWorkerPool m_pool{1};

@@ -8,11 +8,11 @@
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveWriter.h"
-#include "pack/TarvokZIPWaitDlg.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
+#include "ui/TarvokZIPWaitDlg.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -220,8 +220,9 @@ TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
         std::replace(m_strTarget.begin(), m_strTarget.end(), L'/', L'\\');
         Open([this](ZipJob&) { SelectOnly({kConfig}); });
         if (c.cancel) {
-            QTimer::singleShot(
-                0, [] { QApplication::activeModalWidget()->findChild<QPushButton*>()->click(); });
+            hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [](CDialogEx& run) {
+                run.GetWidget()->findChild<QPushButton*>()->click();
+            });
         }
         std::vector<std::wstring> messages = Start({IDOK, IDOK});
         ASSERT_EQ(messages.size(), 2u);
@@ -312,7 +313,8 @@ TEST_F(PackingTest, EveryWayToCancelEndsTheRunAndLeavesNoArchive) {
          }) {
         SCOPED_TRACE(c.name);
         Open([this](ZipJob&) { SelectOnly({kConfig, kLog}); });
-        QTimer::singleShot(0, [&c] { c.cancel(QApplication::activeModalWidget()); });
+        hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT,
+                                 [&c](CDialogEx& run) { c.cancel(run.GetWidget()); });
         EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
         EXPECT_FALSE(fs::exists(Target()));
         EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
@@ -423,17 +425,17 @@ TEST_F(PackingTest, WithNothingCountedTheBarStaysAtZero) {
         source.m_dSizeKB = 0; // files that came after the count
     }
     int highest = 0;
-    QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&highest] {
-        if (QWidget* run = QApplication::activeModalWidget()) {
-            if (auto* bar = run->findChild<QProgressBar*>()) {
-                highest = std::max(highest, bar->value());
-            }
-        }
+    bool watched = false;
+    hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [&highest, &watched](CDialogEx& run) {
+        auto* bar = run.GetWidget()->findChild<QProgressBar*>();
+        auto* watcher = new QTimer(run.GetWidget());
+        QObject::connect(watcher, &QTimer::timeout,
+                         [&highest, bar] { highest = std::max(highest, bar->value()); });
+        watcher->start(0);
+        watched = true;
     });
-    watcher.start(0);
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-    watcher.stop();
+    EXPECT_TRUE(watched);
     EXPECT_EQ(highest, 0);
     EXPECT_TRUE(test::CheckArchive(Target()).valid);
 }

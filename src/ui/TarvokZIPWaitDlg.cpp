@@ -1,8 +1,7 @@
-#include "pack/TarvokZIPWaitDlg.h"
+#include "ui/TarvokZIPWaitDlg.h"
 
 #include "Resource.h"
 #include "pack/PackingObserver.h"
-#include "pack/PackingRun.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/StringTable.h"
 
@@ -164,20 +163,8 @@ LRESULT CTarvokZIPWaitDlg::OnRunProgress(WPARAM, LPARAM) {
 }
 
 LRESULT CTarvokZIPWaitDlg::OnRunDone(WPARAM wParam, LPARAM) {
-    switch (static_cast<PackingRun::Result>(wParam)) {
-    case PackingRun::Result::Finished:
-        OnOK();
-        break;
-    case PackingRun::Result::FinishedWithoutReport:
-        EndDialog(kFinishedWithoutReport);
-        break;
-    case PackingRun::Result::Cancelled:
-        OnCancel();
-        break;
-    case PackingRun::Result::NotWritten:
-        EndDialog(kNotWritten);
-        break;
-    }
+    m_result = static_cast<PackingRun::Result>(wParam);
+    EndDialog(m_result == PackingRun::Result::Cancelled ? IDCANCEL : IDOK);
     return 0;
 }
 
