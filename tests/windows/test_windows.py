@@ -50,20 +50,24 @@ def german_locale(folder):
     return str(target.parent)
 
 
+# Wine with the tests' environment (tests/windows/wine-run).
+WINE_RUN = pathlib.Path(__file__).resolve().parent / "wine-run"
+
+
 class Wine:
     def __init__(self, prefix, language):
         self.prefix = pathlib.Path(prefix)
-        self.env = dict(os.environ, WINEPREFIX=str(self.prefix), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="mscoree,mshtml=", LANG=language, LC_ALL=language)
+        self.env = dict(os.environ, TARVOK_WINE_PREFIX=str(self.prefix),
+                        WINEPREFIX=str(self.prefix), LANG=language, LC_ALL=language)
         if language.startswith("de"):
             self.env["LOCPATH"] = german_locale(self.prefix.parent)
 
     def run(self, *command):
-        return subprocess.run(["wine", *map(str, command)], env=self.env, check=True,
+        return subprocess.run([WINE_RUN, *map(str, command)], env=self.env, check=True,
                               capture_output=True, text=True, errors="replace").stdout
 
     def start(self, *command):
-        return subprocess.Popen(["wine", *map(str, command)], env=self.env,
+        return subprocess.Popen([WINE_RUN, *map(str, command)], env=self.env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait_idle(self):
@@ -374,7 +378,7 @@ def installer(build, prefix):
     process = wine.start(installed / "TarvokZIP.exe")
     try:
         wait_for(lambda: "TarvokZIP" in windows_of().values(), "the installed program")
-        refused = subprocess.run(["wine", str(setup), "/S"], env=wine.env, capture_output=True)
+        refused = subprocess.run([WINE_RUN, str(setup), "/S"], env=wine.env, capture_output=True)
         assert refused.returncode != 0, "the installer went on while the program ran"
         assert (installed / "Obsolete.txt").is_file()
     finally:
@@ -422,7 +426,7 @@ def installer(build, prefix):
     left = sorted(str(p) for p in snapshot(wine) - before if not nsis_helper(p))
     assert not left, "left behind: %s" % left
     assert not installed.exists()
-    query = subprocess.run(["wine", "reg", "query", key], env=wine.env, capture_output=True)
+    query = subprocess.run([WINE_RUN, "reg", "query", key], env=wine.env, capture_output=True)
     assert query.returncode != 0, "the uninstall key is still there"
 
 
