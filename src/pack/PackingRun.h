@@ -40,9 +40,6 @@ public:
     // Carries the run out; a run object serves one run.
     Result Run();
 
-    // The selected sources' size from their last count: 100 % of the progress.
-    double TotalKB() const { return m_dTotalKB; }
-
 private:
     // The files of one source, collected before its turn.
     struct SourceFiles {

@@ -149,8 +149,8 @@ int CTarvokZIPDlg::SourceCount() const {
 
 BOOL CTarvokZIPDlg::OnInitDialog() {
     CDialogEx::OnInitDialog();
-    SetIcon(m_hIcon, 1);
-    SetIcon(m_hIcon, 0);
+    SetIcon(m_hIcon, ICON_BIG);
+    SetIcon(m_hIcon, ICON_SMALL);
     m_brHighlight.CreateSolidBrush(kHighlightColour);
     m_aLargeFlag.fill(0);
     m_aEmptyFlag.fill(0);
