@@ -18,3 +18,14 @@ int ZipJob::AddSource(std::wstring label, std::wstring path, std::wstring mask,
     m_sources.push_back(std::move(source));
     return 0;
 }
+
+ZipJob::Totals ZipJob::SelectedTotals() const {
+    Totals totals;
+    for (const ZipSource& source : m_sources) {
+        if (source.m_bSelected) {
+            totals.m_nFileCount += source.m_nFileCount;
+            totals.m_dSizeKB += source.m_dSizeKB;
+        }
+    }
+    return totals;
+}

@@ -19,6 +19,13 @@ struct ZipJob {
     int AddSource(std::wstring label, std::wstring path, std::wstring mask, std::wstring maxCount,
                   bool selected, bool custom, bool maskEditable, bool maxEditable);
 
+    // The selected sources' files and kB, from their last counts: what Start packs.
+    struct Totals {
+        std::uint32_t m_nFileCount = 0;
+        double m_dSizeKB = 0.0;
+    };
+    Totals SelectedTotals() const;
+
     // The directory a pattern stands for against the job's current directories.
     std::wstring ExpandPlaceholders(std::wstring pattern) const;
 

@@ -30,7 +30,7 @@ bool FitsWithoutZip64(std::uint64_t bytes) {
 }
 
 std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
-    return (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return win::JoinHalves(info.nFileSizeHigh, info.nFileSizeLow);
 }
 
 // Reads one file for the archive and makes sure that it is read whole: a read error, or an
@@ -155,8 +155,7 @@ private:
 };
 
 ArchiveWriter::FileId IdOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
-    return {info.dwVolumeSerialNumber,
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return {info.dwVolumeSerialNumber, win::JoinHalves(info.nFileIndexHigh, info.nFileIndexLow)};
 }
 
 } // namespace

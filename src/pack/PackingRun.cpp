@@ -19,13 +19,8 @@ constexpr std::chrono::milliseconds kLookInterval{50};
 
 PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers,
                        DeflateAhead::Memory memory)
-    : m_job(job), m_nWorkers(workers), m_memory(memory), m_observer(observer) {
-    for (const ZipSource& source : m_job.m_sources) {
-        if (source.m_bSelected) {
-            m_dTotalKB += source.m_dSizeKB;
-        }
-    }
-}
+    : m_job(job), m_nWorkers(workers), m_memory(memory), m_observer(observer),
+      m_dTotalKB(job.SelectedTotals().m_dSizeKB) {}
 
 int PackingRun::DefaultWorkers() {
     int processors = DeflateAhead::UsableProcessors();
@@ -266,7 +261,7 @@ void PackingRun::CountHandled(const std::wstring& filePath) {
         m_nAddedBytes.reset();
     } else if (win::WIN32_FILE_ATTRIBUTE_DATA data;
                win::GetFileAttributesExW(filePath.c_str(), win::GetFileExInfoStandard, &data)) {
-        bytes = (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        bytes = win::JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
     }
     m_dDoneKB += static_cast<double>(bytes) / 1024;
     m_observer.Progressed(m_dDoneKB, m_dTotalKB);

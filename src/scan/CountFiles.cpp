@@ -27,7 +27,7 @@ ZipJob::FileCount ZipJob::CountFiles(const std::wstring& directory, const std::w
             WIN32_FILE_ATTRIBUTE_DATA data;
             // A file that vanished since the listing adds nothing but still counts.
             if (GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-                bytes += (static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+                bytes += JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
             }
         },
         stop);

@@ -2,6 +2,7 @@
 
 #include "job/DirectoryText.h"
 #include "platform/win/FileApi.h"
+#include "platform/win/Text.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -23,9 +24,7 @@ void TypeKey(std::wstring_view name, std::wstring& key) {
         key = kNoExtensionKey;
     }
     for (wchar_t& c : key) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        }
+        c = win::ToUpperAscii(c);
     }
 }
 

@@ -15,9 +15,6 @@ using namespace afx;
 
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kEditField = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
-
 // The main dialog: the form above the table, and the totals beside it. The table's headers and
 // row 1 come from RowColumns().
 const DialogItem kFormItems[] = {

@@ -6,8 +6,6 @@ using namespace afx;
 
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE;
-constexpr DWORD kEditField = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
 // The rows made at run time: fields with a client edge rather than a border; every one but the
 // size takes the focus.
 constexpr DWORD kMadeField = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_DISABLED;

@@ -9,6 +9,10 @@
 
 #include <span>
 
+// The styles the templates' items share: shown, and a field a user can type in.
+inline constexpr afx::DWORD kShown = afx::WS_VISIBLE;
+inline constexpr afx::DWORD kEditField = afx::WS_VISIBLE | afx::WS_BORDER | afx::WS_TABSTOP;
+
 struct RowColumn {
     afx::DialogItem header;  // above the column, in the template; id 0: none
     afx::UINT text;          // the header's text and the column's part of its fields' names

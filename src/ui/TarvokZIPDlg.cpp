@@ -490,16 +490,10 @@ void CTarvokZIPDlg::UpdateTotals() {
     if (IsAnySelectedCountPending()) {
         return; // a partial sum is not shown as if it were the total
     }
-    std::uint32_t files = 0;
-    double sizeKB = 0;
-    for (const ZipSource& source : m_pJob->m_sources) {
-        if (source.m_bSelected) {
-            files += source.m_nFileCount;
-            sizeKB += source.m_dSizeKB;
-        }
-    }
+    const ZipJob::Totals totals = m_pJob->SelectedTotals();
     SetItemText(IDC_TOTALS, win::FormatString(win::LoadStringW(IDS_TOTALS),
-                                              {static_cast<int>(files), FormatSizeKB(sizeKB)}));
+                                              {static_cast<int>(totals.m_nFileCount),
+                                               FormatSizeKB(totals.m_dSizeKB)}));
 }
 
 HBRUSH CTarvokZIPDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {

@@ -27,8 +27,7 @@ constexpr long long kEpochDifference = 11644473600LL;
 constexpr long long kTicksPerSecond = 10000000LL;
 
 long long TicksOf(const FILETIME& time) {
-    return static_cast<long long>((static_cast<unsigned long long>(time.dwHighDateTime) << 32) |
-                                  time.dwLowDateTime);
+    return static_cast<long long>(JoinHalves(time.dwHighDateTime, time.dwLowDateTime));
 }
 
 FILETIME FileTimeOfTicks(unsigned long long ticks) {

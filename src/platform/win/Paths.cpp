@@ -32,9 +32,7 @@ std::string RealPath(const std::string& path) {
 }
 
 int DriveIndex(wchar_t letter) {
-    if (letter >= L'a' && letter <= L'z') {
-        return letter - L'a';
-    }
+    letter = ToUpperAscii(letter);
     if (letter >= L'A' && letter <= L'Z') {
         return letter - L'A';
     }

@@ -216,9 +216,7 @@ std::size_t Utf16Length(std::wstring_view wide) {
 
 std::wstring ToUpperAscii(std::wstring text) {
     for (wchar_t& c : text) {
-        if (c >= L'a' && c <= L'z') {
-            c = static_cast<wchar_t>(c - L'a' + L'A');
-        }
+        c = ToUpperAscii(c);
     }
     return text;
 }
@@ -228,9 +226,7 @@ bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b) {
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i] >= L'a' && a[i] <= L'z' ? a[i] - L'a' + L'A' : a[i];
-        wchar_t y = b[i] >= L'a' && b[i] <= L'z' ? b[i] - L'a' + L'A' : b[i];
-        if (x != y) {
+        if (ToUpperAscii(a[i]) != ToUpperAscii(b[i])) {
             return false;
         }
     }

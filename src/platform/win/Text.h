@@ -41,6 +41,9 @@ std::wstring WidenAnsi(const char* text);
 bool IsWideSpace(wchar_t c);
 
 // Upper-cases the ASCII letters a-z only.
+constexpr wchar_t ToUpperAscii(wchar_t c) {
+    return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+}
 std::wstring ToUpperAscii(std::wstring text);
 bool EqualsNoCaseAscii(std::wstring_view a, std::wstring_view b);
 

@@ -50,7 +50,7 @@ bool IsWideSpace(wchar_t c) {
 
 wchar_t FoldCase(wchar_t c) {
     if (c < 0x80) {
-        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        return ToUpperAscii(c);
     }
     locale_t locale = Utf8Locale();
     return locale == locale_t{} ? c : static_cast<wchar_t>(towupper_l(c, locale));

@@ -17,6 +17,12 @@ using HRESULT = std::int32_t;
 using HANDLE = void*;
 using HWND = struct HWND__*;
 
+// A 64-bit number from the two 32-bit halves in which the API hands sizes, times and file
+// indexes.
+constexpr std::uint64_t JoinHalves(DWORD high, DWORD low) {
+    return (static_cast<std::uint64_t>(high) << 32) | low;
+}
+
 inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr LONG ERROR_SUCCESS = 0;

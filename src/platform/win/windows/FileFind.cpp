@@ -18,8 +18,7 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
     if (::BY_HANDLE_FILE_INFORMATION info{}; native::InformationOf(m_strRoot.c_str(), info)) {
         listing->opened = true;
         listing->device = info.dwVolumeSerialNumber;
-        listing->inode =
-            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+        listing->inode = JoinHalves(info.nFileIndexHigh, info.nFileIndexLow);
     }
     std::wstring search = m_strRoot + L'*';
     ::WIN32_FIND_DATAW data{};

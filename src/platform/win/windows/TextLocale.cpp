@@ -39,7 +39,7 @@ bool IsWideSpace(wchar_t c) {
 
 wchar_t FoldCase(wchar_t c) {
     if (c < 0x80) {
-        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c;
+        return ToUpperAscii(c);
     }
     return MapCase(c, LCMAP_UPPERCASE);
 }
