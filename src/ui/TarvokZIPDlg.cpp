@@ -395,35 +395,9 @@ void CTarvokZIPDlg::CreateRow(int i, int rowStep) {
     for (const RowColumn& column : RowColumns()) {
         CRect rect = ClientRectOf(column.first.id);
         rect.OffsetRect(0, i * rowStep);
-        const UINT id = Row(column.first.id, i);
-        std::unique_ptr<CWnd> control;
-        switch (column.first.kind) {
-        case ControlKind::Static: {
-            auto label = std::make_unique<CStatic>();
-            label->Create(column.madeText, column.madeStyle, rect, this, id);
-            control = std::move(label);
-            break;
-        }
-        case ControlKind::EditBrowse:
-        case ControlKind::Edit: {
-            std::unique_ptr<CEdit> field;
-            if (column.first.kind == ControlKind::EditBrowse) {
-                field = std::make_unique<CMFCEditBrowseCtrl>();
-            } else {
-                field = std::make_unique<CEdit>();
-            }
-            field->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", column.madeText, column.madeStyle, rect,
-                            this, id);
-            control = std::move(field);
-            break;
-        }
-        case ControlKind::CheckBox: {
-            auto check = std::make_unique<CButton>();
-            check->Create(column.madeText, column.madeStyle, rect, this, id);
-            control = std::move(check);
-            break;
-        }
-        default:
+        std::unique_ptr<CWnd> control = MakeControl(column.first.kind, Row(column.first.id, i),
+                                                    column.madeStyle, rect, column.madeText);
+        if (control == nullptr) {
             continue;
         }
         // The check boxes keep their own font, as the framework makes buttons.

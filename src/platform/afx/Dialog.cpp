@@ -383,39 +383,48 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     return true;
 }
 
-// The template factory: the one place that knows which class makes which kind of control.
+// A template item's control, with its browse button where the item asks for one.
 std::unique_ptr<CWnd> CDialogEx::CreateControl(const DialogItem& item) {
     CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
-    switch (item.kind) {
+    std::unique_ptr<CWnd> control = MakeControl(item.kind, item.id, item.style, rect, L"");
+    if (auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(control.get())) {
+        if (item.browse == BrowseMode::File) {
+            browse->EnableFileBrowseButton();
+        } else if (item.browse == BrowseMode::Folder) {
+            browse->EnableFolderBrowseButton();
+        }
+    }
+    return control;
+}
+
+// The control factory: the one place that knows which class makes which kind of control.
+std::unique_ptr<CWnd> CDialogEx::MakeControl(ControlKind kind, UINT id, DWORD style,
+                                             const CRect& rect, const wchar_t* text) {
+    switch (kind) {
     case ControlKind::Static: {
         auto control = std::make_unique<CStatic>();
-        control->Create(L"", item.style, rect, this, item.id);
+        control->Create(text, style, rect, this, id);
         return control;
     }
     case ControlKind::Edit: {
         auto control = std::make_unique<CEdit>();
-        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
+        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", text, style, rect, this, id);
         return control;
     }
     case ControlKind::EditBrowse: {
         auto control = std::make_unique<CMFCEditBrowseCtrl>();
-        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", item.style, rect, this, item.id);
-        if (item.browse == BrowseMode::File) {
-            control->EnableFileBrowseButton();
-        } else if (item.browse == BrowseMode::Folder) {
-            control->EnableFolderBrowseButton();
-        }
+        control->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", text, style, rect, this, id);
         return control;
     }
     case ControlKind::PushButton:
     case ControlKind::CheckBox: {
         auto control = std::make_unique<CButton>();
-        control->Create(L"", item.style, rect, this, item.id);
+        control->Create(text, style, rect, this, id);
         return control;
     }
     case ControlKind::Progress: {
         auto control = std::make_unique<CProgressCtrl>();
-        control->Create(item.style, rect, this, item.id);
+        control->Create(style, rect, this, id);
         return control;
     }
     }

@@ -22,6 +22,7 @@ namespace afx {
 class ControlWatch;
 class InputWatch;
 struct DialogItem;
+enum class ControlKind;
 
 // A dialog made from its template, run modal or modeless; the site of its controls, which
 // reach it through CControlSite only.
@@ -99,6 +100,11 @@ protected:
 
     QWidget* ClientWidget() const override;
     CControlSite* GetControlSite() override { return this; }
+
+    // Makes a control of the dialog, of the class for its kind, as the template's are made;
+    // for controls that the dialog adds at run time.
+    std::unique_ptr<CWnd> MakeControl(ControlKind kind, UINT id, DWORD style, const CRect& rect,
+                                      const wchar_t* text);
 
 private:
     friend class DialogWindow;
