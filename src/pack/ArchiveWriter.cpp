@@ -399,13 +399,8 @@ bool ArchiveWriter::Open(const std::wstring& targetFile, bool zip64) {
     }
     m_p->archive = IdOf(info);
     // The archive it replaces stays until this one takes its name; it is never packed into it.
-    win::HANDLE old = win::CreateFileW(targetFile.c_str(), win::DELETE, 0, nullptr,
-                                       win::OPEN_EXISTING, 0, nullptr);
-    if (old != win::INVALID_HANDLE_VALUE) {
-        if (std::optional<FileId> id = FileId::Of(old)) {
-            m_p->keptOut.push_back(*id);
-        }
-        win::CloseHandle(old);
+    if (std::optional<FileId> old = ReplaceableTarget(targetFile)) {
+        m_p->keptOut.push_back(*old);
     }
     m_p->buffer = std::make_unique<ArchiveFileBuf>(m_p->file);
     m_p->out = std::make_unique<std::ostream>(m_p->buffer.get());
@@ -424,6 +419,17 @@ std::optional<ArchiveWriter::FileId> ArchiveWriter::IdentifyFile(const std::wstr
     }
     std::optional<FileId> id = FileId::Of(file);
     win::CloseHandle(file);
+    return id;
+}
+
+std::optional<ArchiveWriter::FileId> ArchiveWriter::ReplaceableTarget(const std::wstring& target) {
+    win::HANDLE old =
+        win::CreateFileW(target.c_str(), win::DELETE, 0, nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (old == win::INVALID_HANDLE_VALUE) {
+        return std::nullopt;
+    }
+    std::optional<FileId> id = FileId::Of(old);
+    win::CloseHandle(old);
     return id;
 }
 

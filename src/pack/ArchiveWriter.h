@@ -116,6 +116,9 @@ public:
 
     // The host file that AddFile would read for a path, if it exists.
     static std::optional<FileId> IdentifyFile(const std::wstring& filePath);
+    // The archive at `target` that a run would replace, asked as the run asks it (opened for
+    // deletion): its identity, or nothing when it is not there or this user may not replace it.
+    static std::optional<FileId> ReplaceableTarget(const std::wstring& target);
 
     // Writes the central directory, flushes the file to the disk and gives it the target's name
     // (replacing whatever entry has that name, a link itself rather than what it points to),

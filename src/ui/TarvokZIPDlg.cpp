@@ -1,6 +1,7 @@
 #include "ui/TarvokZIPDlg.h"
 
 #include "job/Placeholders.h"
+#include "pack/ArchiveWriter.h"
 #include "pack/PackingRun.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/FileApi.h"
@@ -674,14 +675,11 @@ void CTarvokZIPDlg::RunStart() {
         }
         // The old archive stays until the new one is whole and takes its name; asked now
         // whether it can be replaced at all, so that no run is made in vain.
-        win::HANDLE old = win::CreateFileW(target.c_str(), win::DELETE, 0, nullptr,
-                                           win::OPEN_EXISTING, 0, nullptr);
-        if (old == win::INVALID_HANDLE_VALUE) {
+        if (!ArchiveWriter::ReplaceableTarget(target)) {
             AfxMessageBox(win::FormatString(win::LoadStringW(IDS_NOT_OVERWRITTEN), {target}),
                           MB_OK);
             return;
         }
-        win::CloseHandle(old);
     }
     if (!m_pTaskbarList) {
         m_pTaskbarList = CreateTaskbarList();
