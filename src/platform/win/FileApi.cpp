@@ -1,6 +1,7 @@
 #include "platform/win/FileApi.h"
 
 #include "platform/win/FileObject.h"
+#include "platform/win/FileTime.h"
 #include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
@@ -10,7 +11,6 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
-#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -21,10 +21,6 @@
 namespace win {
 
 namespace {
-
-// Seconds between 1601-01-01 and 1970-01-01.
-constexpr long long kEpochDifference = 11644473600LL;
-constexpr long long kTicksPerSecond = 10000000LL;
 
 long long TicksOf(const FILETIME& time) {
     return static_cast<long long>(JoinHalves(time.dwHighDateTime, time.dwLowDateTime));
@@ -66,25 +62,6 @@ std::optional<std::string> ListedHostPath(const wchar_t* path) {
     }
     return FolderAndNameHostPath(windowsPath);
 }
-
-} // namespace
-
-FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
-    constexpr long long kFirst = -kEpochDifference;
-    constexpr long long kLast =
-        std::numeric_limits<long long>::max() / kTicksPerSecond - kEpochDifference - 1;
-    if (seconds < kFirst) {
-        return FileTimeOfTicks(0);
-    }
-    if (seconds > kLast) {
-        return FileTimeOfTicks(
-            static_cast<unsigned long long>(std::numeric_limits<long long>::max()));
-    }
-    return FileTimeOfTicks(static_cast<unsigned long long>(
-        (seconds + kEpochDifference) * kTicksPerSecond + nanoseconds / 100));
-}
-
-namespace {
 
 // An entry opened to be replaced: the entry itself, when its folder lets this user remove it.
 HANDLE OpenToReplace(const wchar_t* path) {

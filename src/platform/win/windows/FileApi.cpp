@@ -20,20 +20,6 @@ bool native::InformationOf(const wchar_t* path, ::BY_HANDLE_FILE_INFORMATION& in
     return known;
 }
 
-FILETIME FileTimeFromUnix(long long seconds, long nanoseconds) {
-    constexpr long long kEpochDifference = 11644473600LL; // 1601-01-01 to 1970-01-01
-    constexpr long long kMaxSeconds = 0x7FFFFFFFFFFFFFFFLL / 10000000 - kEpochDifference;
-    if (seconds < -kEpochDifference) {
-        return {};
-    }
-    if (seconds >= kMaxSeconds) {
-        return {0xFFFFFFFFu, 0x7FFFFFFFu};
-    }
-    auto ticks = static_cast<unsigned long long>(seconds + kEpochDifference) * 10000000ULL +
-                 static_cast<unsigned long long>(nanoseconds / 100);
-    return {static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-}
-
 BOOL PathIsDirectoryW(const wchar_t* path) {
     if (path == nullptr || *path == L'\0') {
         return false;
