@@ -1,44 +1,18 @@
 #include "platform/win/Format.h"
 
+#include "platform/win/NumberLocale.h"
 #include "platform/win/Text.h"
 
-#include <clocale>
 #include <cstdio>
-#if !defined(_WIN32)
-#include <locale.h>
-#endif
 #include <vector>
 
 namespace win {
 
 namespace {
 
-#if defined(_WIN32)
-// Windows' C runtime stays in the "C" locale unless the program sets another, which it never
-// does: numbers come out with a point and no grouping as they are.
-class CLocaleScope {};
-#else
-// Numbers are printed in the C locale: a point as decimal separator, no grouping, whatever
-// locale the process runs in.
-class CLocaleScope {
-public:
-    CLocaleScope() : m_previous(uselocale(Locale())) {}
-    ~CLocaleScope() { uselocale(m_previous); }
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-
-private:
-    static locale_t Locale() {
-        static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-        return locale;
-    }
-    locale_t m_previous;
-};
-#endif
-
 template <typename T>
 std::wstring PrintNumber(const std::string& directive, T value) {
-    [[maybe_unused]] CLocaleScope cLocale;
+    [[maybe_unused]] CNumberLocaleScope cLocale;
     char buffer[512];
     int n = std::snprintf(buffer, sizeof buffer, directive.c_str(), value);
     if (n < 0) {

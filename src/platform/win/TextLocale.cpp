@@ -1,3 +1,4 @@
+#include "platform/win/NumberLocale.h"
 #include "platform/win/Text.h"
 
 #include <cwchar>
@@ -5,7 +6,7 @@
 #include <locale.h>
 
 // The character classes and case rules of wide text, from the C library's UTF-8 locale, and
-// the environment's narrow encoding.
+// the environment's narrow encoding; the C locale in which numbers are printed.
 
 namespace win {
 
@@ -67,6 +68,21 @@ std::wstring LowerCase(std::wstring_view text) {
         }
     }
     return out;
+}
+
+namespace {
+
+locale_t CLocale() {
+    static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    return locale;
+}
+
+} // namespace
+
+CNumberLocaleScope::CNumberLocaleScope() : m_previous(uselocale(CLocale())) {}
+
+CNumberLocaleScope::~CNumberLocaleScope() {
+    uselocale(static_cast<locale_t>(m_previous));
 }
 
 } // namespace win

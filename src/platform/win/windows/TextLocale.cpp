@@ -1,3 +1,4 @@
+#include "platform/win/NumberLocale.h"
 #include "platform/win/Text.h"
 #include "platform/win/windows/Native.h"
 
@@ -55,5 +56,10 @@ std::wstring LowerCase(std::wstring_view text) {
     }
     return out;
 }
+
+// Windows' C runtime stays in the "C" locale unless the program sets another, which it never
+// does: numbers come out with a point and no grouping as they are.
+CNumberLocaleScope::CNumberLocaleScope() = default;
+CNumberLocaleScope::~CNumberLocaleScope() = default;
 
 } // namespace win
