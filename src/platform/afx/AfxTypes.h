@@ -93,6 +93,7 @@ struct SCROLLINFO {
 
 // Messages
 inline constexpr UINT WM_SIZE = 0x0005;
+inline constexpr WPARAM SIZE_RESTORED = 0;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
 inline constexpr UINT WM_QUERYDRAGICON = 0x0037;
