@@ -1,6 +1,9 @@
 #include "pack/ArchiveWriter.h"
 
 #include "pack/ArchiveFaults.h"
+#include "pack/ArchiveFileBuf.h"
+#include "pack/CentralDirectory.h"
+#include "pack/CheckedFileBuf.h"
 #include "pack/ZipCompress.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
@@ -18,141 +21,8 @@
 
 namespace {
 
-// How far deflate's output may lag behind its input: what it holds back before it writes.
-constexpr std::uint64_t kDeflateLag = 1 << 20;
-
 // More than the headers of an entry and the folder entries above it take beside their names.
 constexpr std::size_t kEntryOverhead = 1024;
-
-// Without ZIP64 an entry's compressed and uncompressed sizes must both stay below 4 GiB.
-bool FitsWithoutZip64(std::uint64_t bytes) {
-    return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
-}
-
-std::uint64_t SizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
-    return win::JoinHalves(info.nFileSizeHigh, info.nFileSizeLow);
-}
-
-// Reads one file for the archive and makes sure that it is read whole: a read error, or an
-// end before the size the file had when it was opened, raises an exception inside Poco's
-// copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
-// grows past what such an archive can hold, and to an entry whose written bytes (`written`)
-// reach the limit, which only an injected limit (ArchiveFaults) can make happen; an injected
-// read failure breaks off after the bytes it allows. The reading handler is asked before each
-// piece and breaks the read off the same way when it asks to stop.
-class CheckedFileBuf : public std::streambuf {
-public:
-    // With `readLimit`, a file that grows past it while it is read breaks off too (TooLarge).
-    CheckedFileBuf(win::HANDLE file, const win::BY_HANDLE_FILE_INFORMATION& atStart, bool zip64,
-                   std::function<std::uint64_t()> written,
-                   const ArchiveWriter::ReadingHandler* reading,
-                   const ArchiveWriter::FileFaults& faults,
-                   std::optional<std::uint64_t> readLimit = std::nullopt)
-        : m_hFile(file), m_atStart(atStart), m_nExpected(SizeOf(atStart)), m_bZip64(zip64),
-          m_fnWritten(std::move(written)), m_pReading(reading), m_nFailAfter(faults.readableBytes),
-          m_nEntryLimit(faults.entryLimit), m_nReadLimit(readLimit) {}
-    ~CheckedFileBuf() override { win::CloseHandle(m_hFile); }
-    CheckedFileBuf(const CheckedFileBuf&) = delete;
-    CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
-
-    bool Failed() const { return m_bFailed; }
-    bool Stopped() const { return m_bStopped; }
-    bool TooLarge() const { return m_bTooLarge; }
-    // The file was written over in place while it was read: same size, another time.
-    bool Rewritten() const { return m_bRewritten; }
-    const win::BY_HANDLE_FILE_INFORMATION& AtStart() const { return m_atStart; }
-
-    // Reads the file once more from its start, as it is now.
-    bool Restart() {
-        if (!win::SetFilePointerEx(m_hFile, {0}, nullptr, win::FILE_BEGIN) ||
-            !win::GetFileInformationByHandle(m_hFile, &m_atStart)) {
-            return false;
-        }
-        m_nExpected = SizeOf(m_atStart);
-        m_nRead = 0;
-        m_bFailed = m_bStopped = m_bRewritten = m_bTooLarge = false;
-        setg(nullptr, nullptr, nullptr);
-        return true;
-    }
-    std::uint64_t BytesRead() const { return m_nRead; }
-
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
-        }
-        if (m_nEntryLimit && m_fnWritten() >= *m_nEntryLimit) {
-            Fail(); // the entry would need ZIP64
-        }
-        if (m_pReading != nullptr && *m_pReading && !(*m_pReading)(m_nRead)) {
-            m_bStopped = true;
-            Fail();
-        }
-        std::size_t want = sizeof m_aBuffer;
-        if (m_nFailAfter && m_nRead >= *m_nFailAfter) {
-            Fail();
-        }
-        if (m_nFailAfter) {
-            want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *m_nFailAfter - m_nRead));
-        }
-        win::DWORD n = 0;
-        if (!win::ReadFile(m_hFile, m_aBuffer, static_cast<win::DWORD>(want), &n, nullptr)) {
-            Fail();
-        }
-        if (n == 0) {
-            if (m_nRead < m_nExpected) {
-                Fail(); // the file shrank while it was read
-            }
-            // Written over in place meanwhile (as a database rewrites its pages): what was read
-            // mixes two states of the file. A file that only grew was read up to a moment.
-            win::BY_HANDLE_FILE_INFORMATION now;
-            if (!win::GetFileInformationByHandle(m_hFile, &now) ||
-                (SizeOf(now) == m_nExpected &&
-                 (!Same(now.ftLastWriteTime, m_atStart.ftLastWriteTime) ||
-                  !Same(now.ftCreationTime, m_atStart.ftCreationTime)))) {
-                m_bRewritten = true;
-                Fail();
-            }
-            return traits_type::eof();
-        }
-        m_nRead += static_cast<std::uint64_t>(n);
-        if (!m_bZip64 && !FitsWithoutZip64(m_nRead)) {
-            Fail(); // it grew past what an archive without ZIP64 can hold
-        }
-        if (m_nReadLimit && m_nRead > *m_nReadLimit) {
-            m_bTooLarge = true;
-            Fail();
-        }
-        setg(m_aBuffer, m_aBuffer, m_aBuffer + n);
-        return traits_type::to_int_type(m_aBuffer[0]);
-    }
-
-private:
-    [[noreturn]] void Fail() {
-        m_bFailed = true;
-        throw std::ios_base::failure("the file could not be read whole");
-    }
-
-    static bool Same(const win::FILETIME& a, const win::FILETIME& b) {
-        return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
-    }
-
-    win::HANDLE m_hFile;
-    win::BY_HANDLE_FILE_INFORMATION m_atStart;
-    std::uint64_t m_nExpected;
-    bool m_bZip64;
-    std::function<std::uint64_t()> m_fnWritten;
-    const ArchiveWriter::ReadingHandler* m_pReading;
-    std::optional<std::uint64_t> m_nFailAfter;
-    std::optional<std::uint64_t> m_nEntryLimit;
-    std::optional<std::uint64_t> m_nReadLimit;
-    std::uint64_t m_nRead = 0;
-    bool m_bFailed = false;
-    bool m_bStopped = false;
-    bool m_bRewritten = false;
-    bool m_bTooLarge = false;
-    char m_aBuffer[1 << 16];
-};
 
 ArchiveWriter::FileId IdOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
     return {info.dwVolumeSerialNumber, win::JoinHalves(info.nFileIndexHigh, info.nFileIndexLow)};
@@ -174,172 +44,6 @@ win::HANDLE OpenToRead(const std::wstring& filePath) {
     return win::CreateFileW(filePath.c_str(), win::GENERIC_READ,
                             win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
                             nullptr, win::OPEN_EXISTING, 0, nullptr);
-}
-
-// The archive file, written through a large buffer that can be positioned within itself: Poco
-// goes back to each entry's local header once the entry is written, and that header is almost
-// always still in the buffer, so the file sees one large write where it would see several small
-// writes and seeks per entry.
-class ArchiveFileBuf : public std::streambuf {
-public:
-    explicit ArchiveFileBuf(win::HANDLE file) : m_file(file), m_buffer(kBufferSize) {
-        ResetWindow(0);
-    }
-    ArchiveFileBuf(const ArchiveFileBuf&) = delete;
-    ArchiveFileBuf& operator=(const ArchiveFileBuf&) = delete;
-
-    // The file offset at which the next byte goes.
-    win::LONGLONG Position() const { return m_base + static_cast<win::LONGLONG>(pptr() - pbase()); }
-
-    // Drops everything from `end` on, in the buffer and in the file.
-    bool Truncate(win::LONGLONG end) {
-        if (end >= m_base && end <= m_base + static_cast<win::LONGLONG>(HighWater())) {
-            m_highWater = static_cast<std::size_t>(end - m_base);
-            setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-            pbump(static_cast<int>(m_highWater));
-        } else {
-            ResetWindow(end);
-        }
-        if (m_fileSize > end) {
-            m_fileSize = end;
-            return win::SetFilePointerEx(m_file, {end}, nullptr, win::FILE_BEGIN) &&
-                   win::SetEndOfFile(m_file);
-        }
-        return true;
-    }
-
-    // From here on nothing reaches the file until Release: the bytes written meanwhile stay
-    // whole in the buffer, which grows for them, so that they can be changed in place (Held).
-    bool Hold() {
-        if (!Flush()) {
-            return false;
-        }
-        m_bHolding = true;
-        return true;
-    }
-    std::span<char> Held() { return {m_buffer.data(), HighWater()}; }
-    bool Release() {
-        m_bHolding = false;
-        return Flush();
-    }
-
-protected:
-    int_type overflow(int_type c) override {
-        if (m_bHolding) {
-            Grow();
-        } else if (!Flush()) {
-            return traits_type::eof();
-        }
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return traits_type::not_eof(c);
-    }
-
-    int sync() override { return m_bHolding || Flush() ? 0 : -1; }
-
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode) override {
-        win::LONGLONG current = m_base + static_cast<win::LONGLONG>(pptr() - pbase());
-        win::LONGLONG end = std::max(m_fileSize, m_base + static_cast<win::LONGLONG>(HighWater()));
-        win::LONGLONG target = direction == std::ios_base::beg   ? offset
-                               : direction == std::ios_base::cur ? current + offset
-                                                                 : end + offset;
-        return target == current ? pos_type(current) : seekpos(pos_type(target), std::ios::out);
-    }
-
-    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
-        auto target = static_cast<win::LONGLONG>(position);
-        if (target < 0) {
-            return pos_type(off_type(-1));
-        }
-        m_highWater = HighWater();
-        if (target >= m_base && target <= m_base + static_cast<win::LONGLONG>(m_highWater)) {
-            setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-            pbump(static_cast<int>(target - m_base));
-            return position;
-        }
-        if (m_bHolding || !Flush()) {
-            return pos_type(off_type(-1));
-        }
-        ResetWindow(target);
-        return position;
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 1 << 20;
-
-    std::size_t HighWater() const {
-        return std::max(m_highWater, static_cast<std::size_t>(pptr() - pbase()));
-    }
-
-    void Grow() {
-        std::size_t put = static_cast<std::size_t>(pptr() - pbase());
-        m_highWater = HighWater();
-        m_buffer.resize(m_buffer.size() * 2);
-        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-        pbump(static_cast<int>(put));
-    }
-
-    void ResetWindow(win::LONGLONG base) {
-        m_base = base;
-        m_highWater = 0;
-        setp(m_buffer.data(), m_buffer.data() + m_buffer.size());
-    }
-
-    // Writes the buffer out; the window then starts where the put position was.
-    bool Flush() {
-        std::size_t length = HighWater();
-        if (length > 0 && (!win::SetFilePointerEx(m_file, {m_base}, nullptr, win::FILE_BEGIN) ||
-                           !win::WriteFile(m_file, m_buffer.data(), static_cast<win::DWORD>(length),
-                                           nullptr, nullptr))) {
-            return false;
-        }
-        m_fileSize = std::max(m_fileSize, m_base + static_cast<win::LONGLONG>(length));
-        ResetWindow(m_base + static_cast<win::LONGLONG>(pptr() - pbase()));
-        return true;
-    }
-
-    win::HANDLE m_file;
-    std::vector<char> m_buffer;
-    win::LONGLONG m_base = 0;     // file offset of the buffer's first byte
-    std::size_t m_highWater = 0;  // bytes of the buffer that hold data, beyond the put position
-    win::LONGLONG m_fileSize = 0; // bytes written to the file so far
-    bool m_bHolding = false;
-};
-
-std::uint16_t Le16(const char* p) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
-                                      static_cast<unsigned char>(p[1]) << 8);
-}
-
-// Marks every record of a central directory as made on Unix, with a mode: 0644 for files, 0755
-// and the DOS folder bit for folders. Poco writes FAT with no attributes, and readers then take
-// the names from the DOS code page (Info-ZIP, despite the UTF-8 flag), make folders that
-// cannot be entered (Go) or files that everyone may write (adm-zip). Sizes and offsets stay.
-void MarkUnixEntries(std::span<char> directory) {
-    constexpr std::size_t kFixed = 46;
-    constexpr unsigned char kHostUnix = 3;
-    constexpr std::uint32_t kFileAttributes = 0100644u << 16;
-    constexpr std::uint32_t kFolderAttributes = 040755u << 16 | 0x10;
-    std::size_t at = 0;
-    while (at + kFixed <= directory.size() && std::memcmp(&directory[at], "PK\1\2", 4) == 0) {
-        const char* record = &directory[at];
-        std::size_t nameLength = Le16(record + 28);
-        std::size_t length = kFixed + nameLength + Le16(record + 30) + Le16(record + 32);
-        if (at + length > directory.size()) {
-            break;
-        }
-        bool folder = nameLength > 0 && record[kFixed + nameLength - 1] == '/';
-        std::uint32_t attributes = folder ? kFolderAttributes : kFileAttributes;
-        directory[at + 5] = static_cast<char>(kHostUnix);
-        for (int i = 0; i < 4; ++i) {
-            directory[at + 38 + static_cast<std::size_t>(i)] =
-                static_cast<char>(attributes >> (8 * i) & 0xFF);
-        }
-        at += length;
-    }
 }
 
 } // namespace
@@ -485,7 +189,7 @@ bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter
              bool zip64, const win::BY_HANDLE_FILE_INFORMATION& info) {
     ArchiveWriter::FileId id = IdOf(info);
     return id == archive || std::find(keptOut.begin(), keptOut.end(), id) != keptOut.end() ||
-           (!zip64 && !FitsWithoutZip64(SizeOf(info)));
+           (!zip64 && !FitsWithoutZip64(FileSizeOf(info)));
 }
 
 } // namespace
@@ -507,13 +211,13 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         return result;
     }
     result.id = IdOf(info);
-    if (SizeOf(info) > memoryLimit) {
+    if (FileSizeOf(info) > memoryLimit) {
         win::CloseHandle(file);
         result.outcome = Outcome::ForAddFile;
         return result;
     }
     std::string name = win::WideToUtf8(entryName);
-    const std::uint64_t room = DeflateBound(SizeOf(info)) + 3 * name.size() + kEntryOverhead;
+    const std::uint64_t room = DeflateBound(FileSizeOf(info)) + 3 * name.size() + kEntryOverhead;
     if (memory && !memory(room)) {
         win::CloseHandle(file);
         result.outcome = Outcome::Stopped;
