@@ -3,7 +3,7 @@
 
 #include "BenchSupport.h"
 #include "platform/win/Registry.h"
-#include "platform/win/WineHive.h"
+#include "platform/win/linux/WineHive.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,8 +2,8 @@
 
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
-#include "platform/win/HostFiles.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "Fixtures.h"
 #include "TestPrefix.h"
 #include "platform/win/Text.h"
-#include "platform/win/WineHive.h"
+#include "platform/win/linux/WineHive.h"
 
 #include <gtest/gtest.h>
 

@@ -32,7 +32,6 @@ struct FolderListing {
     bool opened = false; // the folder could be opened; only then is it known which it is
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
-    std::string hostPath;
 
     std::wstring_view Name(const Entry& entry) const {
         return std::wstring_view(names).substr(entry.offset, entry.length);
@@ -89,18 +88,22 @@ private:
 // can be endless. Enter() lets a walk into each host folder once and into none of those.
 class CWalkedFolders {
 public:
+    CWalkedFolders();
+    ~CWalkedFolders();
+    CWalkedFolders(const CWalkedFolders&) = delete;
+    CWalkedFolders& operator=(const CWalkedFolders&) = delete;
+
     // False when the walk entered the folder that `find` has just listed before, or when that
     // folder lies on a kernel file system. A folder that could not be opened is let in:
     // listing it finds nothing.
     BOOL Enter(const CFileFind& find);
 
-private:
-    bool IsKernelFileSystem(std::uint64_t device, const std::string& hostPath);
+    // What the host's half learns once per walk to tell the kernel's file systems.
+    struct HostState;
 
+private:
     std::set<std::pair<std::uint64_t, std::uint64_t>> m_setEntered; // device, inode
-    std::set<std::uint64_t> m_setKernelDevices;
-    bool m_bMountsRead = false;
-    bool m_bMountsKnown = false; // the mount table could be read
+    std::unique_ptr<HostState> m_pHost;
 };
 
 } // namespace win

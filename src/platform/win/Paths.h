@@ -1,21 +1,15 @@
 #pragma once
 
-// Windows paths on the host, mapped the way Wine maps them: every drive letter is a link in
-// the prefix's dosdevices folder, Z: stands for / when no drive maps it, and a path component
-// that does not exist under its exact name is looked up without regard to case.
+// Windows paths and the host's. On Linux they are mapped the way Wine maps them: every drive
+// letter is a link in the prefix's dosdevices folder, Z: stands for / when no drive maps it, and
+// a path component that does not exist under its exact name is looked up without regard to
+// case. On Windows the two are one.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace win {
-
-// The prefix folder: $WINEPREFIX, else ~/.wine.
-std::string WinePrefix();
-
-// The host folder of a drive letter (resolved, without trailing slash but "/" itself), or
-// nothing when the prefix maps no such drive.
-std::optional<std::string> DriveRoot(wchar_t letter);
 
 // GetFullPathNameW's normalisation: '/' becomes '\', the path is made absolute against the
 // current directory, "." and ".." are resolved, repeated separators fold, wildcards and a
@@ -26,10 +20,6 @@ std::wstring FullPathName(std::wstring_view path);
 // name are looked up without regard to case; a component that cannot be found stays as
 // written. Nothing for a UNC path, an unmapped drive or an empty path.
 std::optional<std::string> ToHostPath(std::wstring_view windowsPath);
-
-// The host path of a Windows path in its exact spelling, whether or not it exists; nothing
-// for a UNC path or an unmapped drive.
-std::optional<std::string> ToExactHostPath(std::wstring_view windowsPath);
 
 // The Windows path of a host path: the drive whose folder is the deepest prefix of the path,
 // compared after resolving links.

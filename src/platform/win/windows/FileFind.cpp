@@ -50,6 +50,13 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
     return !m_pListing->entries.empty();
 }
 
+// Windows keeps the kernel's state out of its folders: nothing to learn per walk.
+struct CWalkedFolders::HostState {};
+
+CWalkedFolders::CWalkedFolders() = default;
+
+CWalkedFolders::~CWalkedFolders() = default;
+
 BOOL CWalkedFolders::Enter(const CFileFind& find) {
     const FolderListing* listing = find.m_pListing.get();
     if (listing == nullptr || !listing->opened) {

@@ -1,4 +1,4 @@
-#include "platform/win/WineHive.h"
+#include "platform/win/linux/WineHive.h"
 
 #include "platform/win/Text.h"
 

@@ -1,8 +1,8 @@
 #include "platform/win/Paths.h"
 
 #include "platform/win/FileApi.h"
-#include "platform/win/HostFiles.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <array>
 #include <cerrno>

@@ -1,10 +1,10 @@
 #include "platform/win/FileApi.h"
 
-#include "platform/win/FileObject.h"
 #include "platform/win/FileTime.h"
-#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/FileObject.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,15 +1,27 @@
 #pragma once
 
-// Files by host path, for the layer's own sources: what the program names by a Windows path
-// reaches the host through these.
+// The Linux half's own: the Wine prefix and its drives, and files by host path. What the
+// program names by a Windows path reaches the host through these.
 
 #include "platform/win/WinTypes.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
 namespace win {
+
+// The prefix folder: $WINEPREFIX, else ~/.wine.
+std::string WinePrefix();
+
+// The host folder of a drive letter (resolved, without trailing slash but "/" itself), or
+// nothing when the prefix maps no such drive.
+std::optional<std::string> DriveRoot(wchar_t letter);
+
+// The host path of a Windows path in its exact spelling, whether or not it exists; nothing
+// for a UNC path or an unmapped drive.
+std::optional<std::string> ToExactHostPath(std::wstring_view windowsPath);
 
 // A name inside a host folder: the folder, one slash, the name.
 std::string JoinHost(const std::string& base, std::string_view name);

@@ -2,11 +2,11 @@
 // stand-in where a file system cannot make such a file.
 
 #include "platform/win/FileApi.h"
-#include "platform/win/FileObject.h"
-#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/StandInName.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/FileObject.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <array>
 #include <atomic>

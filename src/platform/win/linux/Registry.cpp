@@ -2,7 +2,8 @@
 
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
-#include "platform/win/WineHive.h"
+#include "platform/win/linux/HostFiles.h"
+#include "platform/win/linux/WineHive.h"
 
 #include <string>
 #include <vector>

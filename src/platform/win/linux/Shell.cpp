@@ -1,9 +1,9 @@
 #include "platform/win/Shell.h"
 
 #include "platform/win/FileApi.h"
-#include "platform/win/HostFiles.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <cerrno>
 #include <cstdlib>
