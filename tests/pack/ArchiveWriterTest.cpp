@@ -1,10 +1,10 @@
 #include "pack/ArchiveWriter.h"
 
 #include "ArchiveCheck.h"
+#include "ArchiveWriterFixture.h"
 #include "Fixtures.h"
+#include "HostScene.h"
 #include "InjectedFaults.h"
-#include "ScopedFuseMirror.h"
-#include "ScopedLoopImage.h"
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
 
@@ -16,65 +16,8 @@
 #include <optional>
 #include <thread>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 using Result = ArchiveWriter::Result;
-
-namespace {
-
-class ArchiveWriterTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_d = m_prefix.AddDrive('d'); }
-    fs::path Archive() const { return m_d / "out.zip"; }
-
-    test::TestPrefix m_prefix;
-    fs::path m_d;
-};
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm tm{};
-    tm.tm_year = year - 1900, tm.tm_mon = month - 1, tm.tm_mday = day;
-    tm.tm_hour = hour, tm.tm_min = minute, tm.tm_sec = second, tm.tm_isdst = -1;
-    return std::mktime(&tm);
-}
-
-// Every entry of a folder, hidden ones too.
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-#ifndef _WIN32
-// A limit on the size of every file this process writes, for the life of the object.
-class ScopedFileSizeLimit {
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
-    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-};
-#endif
-
-} // namespace
 
 TEST(EntryName, DropsTheDrivesColonAndLeadingBackslashes) {
     struct Case {
@@ -100,9 +43,6 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
     test::TestPrefix::WriteFile(m_d / "T" / "bad.bin", std::string(200000, 'b'));
     test::TestPrefix::WriteFile(m_d / "T" / "later.txt", "later");
     test::TestPrefix::MakeDir(m_d / "T" / "sub");
-#ifndef _WIN32
-    ASSERT_EQ(mkfifo((m_d / "T" / "pipe").c_str(), 0600), 0);
-#endif
     test::SetModifiedTime(m_d / "T" / "a.txt", LocalTime(2024, 6, 15, 12, 34, 56));
 
     test::InjectedFaults faults;
@@ -118,13 +58,6 @@ TEST_F(ArchiveWriterTest, StoresWholeFilesAndLeavesOutWhatItCannotRead) {
              {L"D:\\T\\empty.txt", Result::Added},
              {L"D:\\T\\sub", Result::NotAdded},
              {L"D:\\T\\missing.txt", Result::NotAdded},
-#ifndef _WIN32
-             {L"D:\\T\\pipe", Result::NotAdded}, // Windows has no named pipes in folders
-#endif
-#ifndef _WIN32
-             // Listed, vanished: not filled from a.txt (on Windows both names are one file).
-             {L"D:\\T\\A.TXT", Result::NotAdded},
-#endif
              {L"d:\\t\\a.txt", Result::Added}, // the folder as the user typed it
          }) {
         EXPECT_EQ(writer.AddFile(MakeEntryName(c.file), c.file), c.result);
@@ -282,16 +215,16 @@ TEST_F(ArchiveWriterTest, TheArchiveHasNoNameUntilItIsWhole) {
         ArchiveWriter writer;
         ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
         EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
-#ifdef _WIN32
-        // Windows has no unnamed files: until it is closed, the folder holds one hidden stand-in
-        // of a name that cannot be guessed, marked for deletion.
         std::vector<std::string> during = FolderEntries(m_d / "out");
-        ASSERT_EQ(during.size(), 1u);
-        EXPECT_TRUE(during[0].starts_with(".~") && during[0].ends_with(".tmp")) << during[0];
-#else
-        // Until it is closed, nothing in the folder can be seen, blocked, guessed or left.
-        EXPECT_TRUE(FolderEntries(m_d / "out").empty());
-#endif
+        if (test::SceneMakesUnnamedFiles()) {
+            // Until it is closed, nothing in the folder can be seen, blocked, guessed or left.
+            EXPECT_EQ(during, std::vector<std::string>{});
+        } else {
+            // Without unnamed files (every Windows file system), until it is closed the folder
+            // holds one hidden stand-in of a name that cannot be guessed, marked for deletion.
+            ASSERT_EQ(during.size(), 1u);
+            EXPECT_TRUE(during[0].starts_with(".~") && during[0].ends_with(".tmp")) << during[0];
+        }
         ASSERT_TRUE(writer.Close());
     }
     EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
@@ -320,137 +253,6 @@ TEST_F(ArchiveWriterTest, EveryNameTheFileSystemTakesIsWritten) {
         EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
     }
 }
-
-#ifndef _WIN32
-// Linux only: Windows refuses to move a folder while a file in it is open. Wine moves it, and
-// then deletes the archive in the making by its old path, which is gone.
-TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
-    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
-    test::TestPrefix::MakeDir(m_d / "out");
-    for (bool closed : {true, false}) {
-        SCOPED_TRACE(closed ? "closed" : "discarded");
-        ArchiveWriter writer;
-        ASSERT_TRUE(writer.Open(L"D:\\out\\a.zip", false));
-        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
-        fs::rename(m_d / "out", m_d / "moved");
-        if (closed) {
-            EXPECT_FALSE(writer.Close()); // the archive is not where the user asked for it
-        } else {
-            writer.Discard();
-        }
-        EXPECT_TRUE(FolderEntries(m_d / "moved").empty());
-        fs::rename(m_d / "moved", m_d / "out");
-    }
-}
-#endif
-
-#ifndef _WIN32
-// Linux only: loop devices, FUSE, file size limits and links of the host, and readers that run
-// as host programs.
-
-TEST_F(ArchiveWriterTest, AClosedArchiveOutlivesAPowerCut) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(3 << 20));
-    test::ScopedLoopImage disk(m_prefix.Root() / "disk.img", m_d / "disk", 32);
-    if (!disk.Mounted()) {
-        GTEST_SKIP() << "needs the right to mount a loop device";
-    }
-    ArchiveWriter writer;
-    ASSERT_TRUE(writer.Open(L"D:\\disk\\out.zip", false));
-    EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::Added);
-    ASSERT_TRUE(writer.Close());
-    // The power goes now: what the disk holds is what the image holds.
-    fs::path copy = m_prefix.Root() / "after-the-cut.img";
-    ASSERT_TRUE(disk.CopyImage(copy));
-    fs::path read = m_prefix.Root() / "read.zip";
-    ASSERT_TRUE(test::ReadFromExt4Image(copy, "/out.zip", read));
-    test::ArchiveCheck check = test::CheckArchive(read, {{"noise.bin", m_d / "T" / "noise.bin"}});
-    EXPECT_TRUE(check.valid) << check.output;
-}
-
-TEST_F(ArchiveWriterTest, WithoutUnnamedFilesAHiddenStandInIsUsedAndCleanedUp) {
-    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
-    test::ScopedFuseMirror mirror(m_prefix.Root() / "mirrored", m_d / "stick");
-    if (!mirror.Mounted()) {
-        GTEST_SKIP() << "needs the right to mount a FUSE file system";
-    }
-    fs::path stick = m_d / "stick";
-    // What killed programs left (no lock held) and what a running one holds (its lock).
-    test::TestPrefix::WriteFile(stick / ".~0123456789abcdef.tmp", "killed");
-    fs::path running = test::TestPrefix::WriteFile(stick / ".~fedcba9876543210.tmp", "running");
-    int held = open(running.c_str(), O_RDONLY);
-    ASSERT_EQ(flock(held, LOCK_EX), 0);
-    {
-        ArchiveWriter writer;
-        ASSERT_TRUE(writer.Open(L"D:\\stick\\out.zip", false));
-        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
-        std::vector<std::string> during = FolderEntries(stick);
-        ASSERT_EQ(during.size(), 2u);
-        std::string standIn = during[0] == ".~fedcba9876543210.tmp" ? during[1] : during[0];
-        EXPECT_EQ(standIn.size(), 22u) << standIn; // ".~", 16 random digits, ".tmp"
-        EXPECT_TRUE(
-            writer.IsArchive(L"D:\\stick\\" + std::wstring(standIn.begin(), standIn.end())));
-        ASSERT_TRUE(writer.Close());
-    }
-    EXPECT_EQ(FolderEntries(stick),
-              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
-    EXPECT_TRUE(test::CheckArchive(stick / "out.zip").valid);
-    {
-        ArchiveWriter writer; // dropped unfinished
-        ASSERT_TRUE(writer.Open(L"D:\\stick\\other.zip", false));
-        writer.Discard();
-    }
-    EXPECT_EQ(FolderEntries(stick),
-              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
-    close(held);
-}
-
-TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
-    test::TestPrefix::MakeDir(m_d / "out");
-    {
-        ArchiveWriter writer;
-        ASSERT_TRUE(writer.Open(L"D:\\out\\limited.zip", false));
-        ScopedFileSizeLimit limit(64 * 1024); // without SIGXFSZ ignored, this ends the process
-        writer.AddFile(L"D\\T\\a.bin", L"D:\\T\\noise.bin");
-        writer.AddFile(L"D\\T\\b.bin", L"D:\\T\\noise.bin");
-        EXPECT_FALSE(writer.Close());
-        EXPECT_TRUE(writer.HasFailed());
-    }
-    EXPECT_TRUE(FolderEntries(m_d / "out").empty());
-    ArchiveWriter writer;
-    EXPECT_FALSE(writer.Open(L"D:\\missing\\out.zip", false));
-    EXPECT_EQ(writer.AddFile(L"D\\a.txt", L"D:\\T\\noise.bin"), Result::ArchiveFailed);
-    EXPECT_FALSE(fs::exists(m_d / "missing"));
-}
-
-TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
-    test::TestPrefix::MakeDir(m_d / "out");
-    fs::path target = m_d / "out" / "TarvokZIP.zip";
-    fs::path victim = m_d / "victim.zip";
-    for (bool fails : {true, false}) {
-        SCOPED_TRACE(fails ? "a failed run" : "a finished run");
-        fs::remove(target);
-        fs::create_symlink(victim, target); // dangling: counts as no file
-        {
-            ArchiveWriter writer;
-            ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
-            std::optional<ScopedFileSizeLimit> limit;
-            if (fails) {
-                limit.emplace(64 * 1024);
-            }
-            writer.AddFile(L"D\\T\\noise.bin", L"D:\\T\\noise.bin");
-            EXPECT_EQ(writer.Close(), !fails);
-        }
-        EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
-        EXPECT_EQ(fs::symlink_status(target).type(),
-                  fails ? fs::file_type::symlink : fs::file_type::regular);
-        EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
-    }
-    EXPECT_TRUE(test::CheckArchive(target).valid);
-}
-
-#endif
 
 TEST(EntryTime, StaysWithinWhatADosTimeHolds) {
     struct Case {
@@ -496,87 +298,13 @@ TEST_F(ArchiveWriterTest, FarFutureAndPastFilesAreStoredWithClampedTimes) {
 }
 
 TEST_F(ArchiveWriterTest, AnEntryThatWouldNeedZip64IsCutOff) {
-    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(400000));
-    test::TestPrefix::WriteFile(m_d / "T" / "small.txt", "small");
-    test::InjectedFaults faults;
-    ArchiveFaults::Scope injected(faults);
-    ArchiveWriter writer;
-    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
-    faults.LimitEntries(100000);
-    EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::NotAdded);
-    faults.LimitEntries(std::nullopt);
-    EXPECT_EQ(writer.AddFile(L"small.txt", L"D:\\T\\small.txt"), Result::Added);
-    ASSERT_TRUE(writer.Close());
+    WriteWithAnEntryCutOff();
     test::ArchiveCheck check =
         test::CheckArchive(Archive(), {{"small.txt", m_d / "T" / "small.txt"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, std::vector<std::string>{"small.txt"});
-#ifndef _WIN32
-    std::string output;
-    EXPECT_EQ(test::RunCommand("7z t '" + Archive().string() + "'", &output), 0) << output;
-#endif
 }
-
-#ifndef _WIN32
-// Linux only: 70,000 files take minutes to make under Wine, and their count needs ZIP64, which
-// the Windows reader does not read.
-TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
-    for (int folder = 0; folder < 70; ++folder) {
-        for (int file = 0; file < 1000; ++file) {
-            test::TestPrefix::WriteFile(m_d / "many" / std::to_string(folder) /
-                                            (std::to_string(file) + ".txt"),
-                                        std::to_string(file));
-        }
-    }
-    ArchiveWriter writer;
-    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
-    for (int folder = 0; folder < 70; ++folder) {
-        for (int file = 0; file < 1000; ++file) {
-            std::wstring path =
-                L"D:\\many\\" + std::to_wstring(folder) + L"\\" + std::to_wstring(file) + L".txt";
-            ASSERT_EQ(writer.AddFile(MakeEntryName(path), path), Result::Added);
-        }
-    }
-    ASSERT_TRUE(writer.Close());
-    test::ArchiveCheck check = test::CheckArchive(Archive());
-    EXPECT_TRUE(check.valid);
-    EXPECT_TRUE(check.unzipValid);
-    EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
-}
-
-// Linux only as well: the checks inflate 6 GiB, which the Windows reader holds in memory.
-TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
-    // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
-    // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
-    // together. The files are sparse: the disk holds none of their zeros.
-    ArchiveWriter writer;
-    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
-    const std::pair<std::string, std::uint64_t> files[] = {
-        {"below.bin", (2ull << 30) - 1},
-        {"at.bin", 2ull << 30},
-        {"above.bin", (2ull << 30) + 1},
-    };
-    for (const auto& [name, size] : files) {
-        fs::path file = test::TestPrefix::WriteFile(m_d / name);
-        fs::resize_file(file, size);
-        std::wstring wide(name.begin(), name.end());
-        std::uint64_t bytes = 0;
-        EXPECT_EQ(writer.AddFile(L"D\\" + wide, L"D:\\" + wide, nullptr, &bytes), Result::Added)
-            << name;
-        EXPECT_EQ(bytes, size) << name;
-    }
-    ASSERT_TRUE(writer.Close());
-    // Both readers inflate every entry and check its size and CRC; comparing the bytes with
-    // the host files as well would read 6 GiB more for nothing a CRC misses here.
-    test::ArchiveCheck check = test::CheckArchive(Archive());
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_TRUE(check.unzipValid) << check.output;
-    EXPECT_EQ(check.entries,
-              (std::vector<std::string>{"D/", "D/below.bin", "D/at.bin", "D/above.bin"}));
-}
-
-#endif
 
 TEST_F(ArchiveWriterTest, FilesThatCouldDeflateToFourGigabytesNeedZip64) {
     // Without ZIP64 a file is refused before anything is read when deflate could make 4 GiB of

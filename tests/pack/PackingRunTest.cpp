@@ -2,7 +2,11 @@
 
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
+#include "HostScene.h"
+#include "PackingRunFixture.h"
 #include "TestPrefix.h"
+#include "platform/win/Paths.h"
+#include "platform/win/Text.h"
 #include "platform/win/WorkerPool.h"
 
 #include <gtest/gtest.h>
@@ -14,84 +18,8 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
-#include "ScopedFuseMirror.h"
-#include "ScopedTmpfs.h"
-
-#include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
 using Result = PackingRun::Result;
-
-namespace {
-
-// Writes down what the run tells and stops it when `stopWhen` says so.
-class RecordingObserver : public PackingObserver {
-public:
-    bool StopRequested() override {
-        ++m_nAsked;
-        return stopWhen && stopWhen(*this);
-    }
-    void FileStarted(const std::wstring& path) override { files.push_back(path); }
-    void Progressed(double doneKB, double totalKB) override {
-        progress.push_back(doneKB);
-        total = totalKB;
-    }
-
-    std::function<bool(const RecordingObserver&)> stopWhen;
-    std::vector<std::wstring> files;
-    std::vector<double> progress;
-    double total = -1;
-    int m_nAsked = 0;
-};
-
-constexpr std::size_t kLargeBytes = 8 << 20;
-
-// A suite with a few small files in Config and one large one of its own in "large", and a job
-// on it with no source selected and the archive going to D:\out.
-class PackingRunTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
-        m_d = m_prefix.Drive('d');
-        test::TestPrefix::WriteFile(m_d / "Daten" / "large" / "large.bin",
-                                    test::Noise(kLargeBytes));
-        test::TestPrefix::MakeDir(m_d / "out");
-        NewJob();
-    }
-
-    void NewJob() {
-        m_job = ZipJob();
-        m_job.m_strTargetFile = L"D:\\out\\TarvokZIP.zip";
-        for (ZipSource& source : m_job.m_sources) {
-            source.m_bSelected = false;
-        }
-    }
-
-    // Selects a source over `directory` with `mask`, counted as packing will find it.
-    void Select(int row, const std::wstring& directory, const std::wstring& mask = L"*.*") {
-        ZipSource& source = m_job.m_sources[static_cast<std::size_t>(row)];
-        source.m_strPath = directory;
-        source.m_strMask = mask;
-        source.m_bSelected = true;
-        m_job.CountSource(row);
-    }
-
-    fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
-
-    test::TestPrefix m_prefix;
-    fs::path m_d;
-    ZipJob m_job;
-    RecordingObserver m_observer;
-};
-
-} // namespace
 
 TEST_F(PackingRunTest, ProgressGrowsWithinALargeFileAndEndsAtTheTotal) {
     Select(0, L"D:\\Daten\\large");
@@ -168,12 +96,10 @@ TEST_F(PackingRunTest, TwoSourcesOverOneFileStoreItOnceAndReportItInBoth) {
                                         "D/Daten/Config/Setup.ini", "TarvokZIP.txt"}));
     // The head, the summary, one section per source, each file line under its own path.
     std::string report = check.report.substr(check.report.find("\n\n%DATEN%") + 1);
-#ifdef _WIN32
-    // GetFullPathNameW keeps the drive letter as typed; the Linux half writes it in capitals.
-    const std::string listedSetup = "\td:\\DATEN\\config\\Setup.ini\n";
-#else
-    const std::string listedSetup = "\tD:\\DATEN\\config\\Setup.ini\n";
-#endif
+    // The files listed under the folder as GetFullPathNameW writes it: Windows keeps the drive
+    // letter as typed, the Linux half writes it in capitals.
+    const std::string listedSetup =
+        "\t" + win::WideToUtf8(win::FullPathName(L"d:\\DATEN\\config\\")) + "Setup.ini\n";
     EXPECT_EQ(report,
               "\n%DATEN%: D:\\Daten\\\n"
               "%TARVOK%: C:\\Program Files\\Tarvok\\\n"
@@ -275,12 +201,7 @@ TEST_F(PackingRunTest, AStopInTheMiddleOfThePipelineLeavesNothing) {
     EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
     // The workers end at their next look and let their files go.
     win::CWorkerPool::WaitForAllThreads();
-#ifndef _WIN32
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        EXPECT_EQ(fs::read_symlink(fd, error).string().find(m_d.string()), std::string::npos);
-    }
-#endif
+    EXPECT_EQ(test::FilesHeldOpenBelow(m_d), std::vector<fs::path>{});
 }
 
 TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
@@ -319,124 +240,16 @@ TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
     EXPECT_TRUE(check.valid) << check.output;
 }
 
-#ifndef _WIN32
-// Linux only: a small file system of the host, readers that run as host programs, and /proc.
-
-TEST_F(PackingRunTest, AnArchiveThatCannotBeWrittenEndsTheRunAndLeavesNothing) {
-    test::ScopedTmpfs small(m_d / "out", 256 * 1024);
-    if (!small.Mounted()) {
-        GTEST_SKIP() << "no right to mount a small file system for the full disk";
-    }
-    Select(0, L"D:\\Daten\\large");
-    EXPECT_EQ(PackingRun(m_job, m_observer).Run(), Result::NotWritten);
-    EXPECT_TRUE(fs::is_empty(m_d / "out"));
-    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
-}
-
-TEST_F(PackingRunTest, EveryReaderExtractsTheArchiveAsWritten) {
-    const fs::path names = m_d / "Daten" / "names";
-    // Host name, entry name below D/Daten/names/, content.
-    struct File {
-        std::string host, entry, content;
-    };
-    const std::vector<File> files = {
-        {"sp\xC3\xA4t.ini", "sp\xC3\xA4t.ini", "umlaut"},
-        {"Ma\xC3\x9F.ini", "Ma\xC3\x9F.ini", "sharp s"},
-        {"\xE8\xA8\xAD\xE5\xAE\x9A.ini", "\xE8\xA8\xAD\xE5\xAE\x9A.ini", "CJK"},
-        {"\xF0\x9F\x98\x80.ini", "\xF0\x9F\x98\x80.ini", "emoji"},
-        {"a:b.ini", "a:b.ini", "colon"},
-        {"100%.ini", "100%.ini", "percent"},
-        {"with space.ini", "with space.ini", "space"},
-        {"bad\xFF.ini", "bad\xEF\xBF\xBD.ini", "not UTF-8"},
-        {"empty.ini", "empty.ini", ""},
-        {"1970.ini", "1970.ini", "before 1980"},
-        {"2200.ini", "2200.ini", "after 2107"},
-        {"Unterordner/tief.ini", "Unterordner/tief.ini", "in a folder"},
-    };
-    for (const File& file : files) {
-        test::TestPrefix::WriteFile(names / file.host, file.content);
-    }
-    std::tm future{};
-    future.tm_year = 2200 - 1900, future.tm_mday = 1, future.tm_isdst = -1;
-    for (const auto& [name, stamp] : std::vector<std::pair<std::string, std::time_t>>{
-             {"1970.ini", 86400}, {"2200.ini", std::mktime(&future)}}) {
-        timespec times[2] = {{stamp, 0}, {stamp, 0}};
-        ASSERT_EQ(utimensat(AT_FDCWD, (names / name).c_str(), times, 0), 0);
-    }
-    Select(0, L"D:\\Daten\\names");
-    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
-
-    auto hex = [](const std::string& bytes) {
-        std::string out;
-        for (unsigned char c : bytes) {
-            out += "0123456789abcdef"[c >> 4];
-            out += "0123456789abcdef"[c & 15];
-        }
-        return out;
-    };
-    const fs::path manifest = m_prefix.Root() / "manifest";
-    {
-        std::ofstream out(manifest);
-        for (const File& file : files) {
-            out << hex("D/Daten/names/" + file.entry) << '\t' << hex((names / file.host).string())
-                << '\n';
-        }
-    }
-    std::string output;
-    EXPECT_EQ(test::RunCommand("python3 " + test::ShellQuoted(TARVOK_READERS) + " " +
-                                   test::ShellQuoted(Target()) + " " + test::ShellQuoted(manifest),
-                               &output),
-              0)
-        << output;
-}
-
-TEST_F(PackingRunTest, TheReportIsStoredWhereProcIsNotMounted) {
-    Select(0, L"D:\\Daten\\Config");
-    // The run in a child of its own mount namespace, where /proc is gone (as in some
-    // containers and sandboxes).
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 ||
-            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            umount2("/proc", MNT_DETACH) != 0) {
-            _exit(77);
-        }
-        RecordingObserver observer;
-        _exit(access("/proc/self", F_OK) == 0                         ? 78
-              : PackingRun(m_job, observer).Run() == Result::Finished ? 0
-                                                                      : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) {
-        GTEST_SKIP() << "needs the right to unmount /proc in a mount namespace of its own";
-    }
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    test::ArchiveCheck check = test::CheckArchive(Target());
-    EXPECT_TRUE(check.valid) << check.output;
-    ASSERT_FALSE(check.entries.empty());
-    EXPECT_EQ(check.entries.back(), "TarvokZIP.txt");
-    EXPECT_NE(check.report.find("\tD:\\Daten\\Config\\Setup.ini\n"), std::string::npos)
-        << check.report;
-}
-
-#endif
-
 TEST_F(PackingRunTest, TheReportsStandInInsideASourceIsNeitherPackedNorReported) {
     // The temporary folder inside the packed folder, on a file system without unnamed files
     // (FAT, FUSE; on Windows every one): the report is a hidden stand-in file there while the
     // run walks past it.
     const fs::path tmp = m_d / "Daten" / "Config" / "tmp";
     test::TestPrefix::MakeDir(tmp);
-#ifndef _WIN32
-    const fs::path backing = test::TestPrefix::MakeDir(m_prefix.Root() / "tmp-backing");
-    test::ScopedFuseMirror mirror(backing, tmp);
-    if (!mirror.Mounted()) {
+    test::ScopedNoUnnamedFiles without(tmp, m_prefix.Root() / "tmp-backing");
+    if (!without.Ready()) {
         GTEST_SKIP() << "needs the right to mount a FUSE file system";
     }
-#endif
     m_prefix.Env().Set("TMP", tmp.string());
     Select(0, L"D:\\Daten\\Config");
     ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);

@@ -1,12 +1,9 @@
+#include "CollectFilesFixture.h"
 #include "TestPrefix.h"
 #include "job/ZipJob.h"
 #include "platform/win/Text.h"
 
 #include <gtest/gtest.h>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -18,24 +15,6 @@ struct Case {
     std::wstring mask;
     std::wstring limit;
     std::vector<std::wstring> expected; // relative to the folder T of drive D
-};
-
-class CollectFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override { m_d = m_prefix.AddDrive('d'); }
-
-    std::vector<std::wstring> Collect(const std::wstring& directory, const std::wstring& mask,
-                                      const std::wstring& limit) {
-        std::vector<std::wstring> relative;
-        for (const std::wstring& path : ZipJob::CollectFiles(directory, mask, limit)) {
-            EXPECT_EQ(path.rfind(L"D:\\T\\", 0), 0u) << win::WideToUtf8(path);
-            relative.push_back(path.substr(5));
-        }
-        return relative;
-    }
-
-    test::TestPrefix m_prefix;
-    fs::path m_d;
 };
 
 } // namespace
@@ -97,14 +76,6 @@ TEST_F(CollectFilesTest, MasksLimitsAndTypeKeys) {
               L"*.*",
               L"1",
               {L"Makefile", L"README"}},
-#ifndef _WIN32
-             // Windows makes no name that ends in a dot: it drops the dot.
-             {"a name ending in its only dot",
-              {"abc.", "def.", "ghi"},
-              L"*.*",
-              L"1",
-              {L"abc.", L"ghi"}},
-#endif
              {"a leading dot", {".profile", "x.profile", "y.PROFILE"}, L"*.*", L"1", {L".profile"}},
              {"a mask list is one pattern", {"a.ini", "b.txt"}, L"*.ini;*.txt", L"", {}},
              {"an empty mask matches nothing", {"a.ini", "sub/b.ini"}, L"", L"", {}},
@@ -130,61 +101,3 @@ TEST_F(CollectFilesTest, DirectoryTextsLeadToTheSameFiles) {
     }
     EXPECT_EQ(ZipJob::CollectFiles(L"D:\\missing", L"*.*", L"").size(), 0u);
 }
-
-#ifndef _WIN32
-// Linux only: links to folders, named pipes and the kernel's file systems of the host.
-
-TEST_F(CollectFilesTest, WalksEndAtLinksBackAndAtThePathLimit) {
-    test::TestPrefix::MakeTree(m_d / "T", {"a.txt", "sub/b.txt"});
-    fs::create_directory_symlink(m_d / "T", m_d / "T" / "sub" / "up");
-    fs::create_directory_symlink(m_d / "T", m_d / "T" / "sub" / "up2");
-    ASSERT_EQ(mkfifo((m_d / "T" / "sub" / "pipe.txt").c_str(), 0600), 0);
-    EXPECT_EQ(Collect(L"D:\\T\\", L"*.*", L""),
-              (std::vector<std::wstring>{L"a.txt", L"sub\\b.txt"}));
-
-    // Levels of 51 characters: "D:\T\" + 4 levels + "*.*" stays below 260, a fifth does not.
-    fs::remove_all(m_d / "T");
-    std::string level(50, 'd');
-    fs::path folder = m_d / "T";
-    std::wstring relative;
-    std::vector<std::wstring> expected;
-    for (int i = 0; i < 6; ++i) {
-        folder /= level;
-        relative += win::Utf8ToWide(level) + L"\\";
-        test::TestPrefix::WriteFile(folder / "f.txt", "x");
-        if (i < 4) {
-            expected.push_back(relative + L"f.txt");
-        }
-    }
-    EXPECT_EQ(Collect(L"D:\\T\\", L"*.*", L""), expected);
-}
-
-TEST_F(CollectFilesTest, AWalkEntersEachFolderOnceAndNoKernelFileSystem) {
-    // Every level reached through two links to the next: 2^10 paths to the deepest folder.
-    std::vector<std::wstring> expected;
-    std::wstring relative;
-    for (int level = 0; level <= 10; ++level) {
-        fs::path folder = m_d / "T" / ("level" + std::to_string(level));
-        test::TestPrefix::WriteFile(folder / "f.txt", "x");
-        if (level < 10) {
-            fs::path next = m_d / "T" / ("level" + std::to_string(level + 1));
-            test::TestPrefix::MakeDir(next);
-            fs::create_directory_symlink(next, folder / "a");
-            fs::create_directory_symlink(next, folder / "b");
-        }
-        expected.push_back(relative + L"f.txt");
-        relative += L"a\\";
-    }
-    std::vector<std::wstring> files;
-    for (const std::wstring& path : ZipJob::CollectFiles(L"D:\\T\\level0", L"*.*", L"")) {
-        files.push_back(path.substr(std::wstring(L"D:\\T\\level0\\").size()));
-    }
-    EXPECT_EQ(files, expected);
-
-    // The kernel's own file systems, reached through Z:, which maps the host's root.
-    for (const wchar_t* folder : {L"Z:\\proc\\self", L"Z:\\sys\\kernel"}) {
-        EXPECT_EQ(ZipJob::CollectFiles(folder, L"*.*", L"").size(), 0u) << win::WideToUtf8(folder);
-    }
-}
-
-#endif

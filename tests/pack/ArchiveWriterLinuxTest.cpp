@@ -1,0 +1,245 @@
+#include "ArchiveCheck.h"
+#include "ArchiveWriterFixture.h"
+#include "ScopedFuseMirror.h"
+#include "ScopedLoopImage.h"
+#include "TestPrefix.h"
+#include "pack/ArchiveWriter.h"
+#include "platform/win/FileApi.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Result = ArchiveWriter::Result;
+
+// Cases that only Linux can run: named pipes, names that differ in case only, loop devices,
+// FUSE, file size limits and links of the host, readers that run as host programs, and trees
+// that take too long to make under Wine.
+
+namespace {
+
+// A limit on the size of every file this process writes, for the life of the object.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ScopedFileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_saved); }
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    rlimit m_saved{};
+};
+
+} // namespace
+
+TEST_F(ArchiveWriterTest, APipeAndANameThatDiffersInCaseAreNotAdded) {
+    // Windows has no named pipes in folders, and there both names are one file.
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    ASSERT_EQ(mkfifo((m_d / "T" / "pipe").c_str(), 0600), 0);
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    EXPECT_EQ(writer.AddFile(L"D\\T\\pipe", L"D:\\T\\pipe"), Result::NotAdded);
+    // Listed, vanished: not filled from a.txt.
+    EXPECT_EQ(writer.AddFile(L"D\\T\\A.TXT", L"D:\\T\\A.TXT"), Result::NotAdded);
+    EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
+    ASSERT_TRUE(writer.Close());
+    test::ArchiveCheck check = test::CheckArchive(Archive(), {{"D/T/a.txt", m_d / "T" / "a.txt"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.entries, (std::vector<std::string>{"D/", "D/T/", "D/T/a.txt"}));
+}
+
+TEST_F(ArchiveWriterTest, SevenZipReadsAnArchiveWhoseEntryWasCutOff) {
+    WriteWithAnEntryCutOff();
+    std::string output;
+    EXPECT_EQ(test::RunCommand("7z t " + test::ShellQuoted(Archive()), &output), 0) << output;
+}
+
+// Windows refuses to move a folder while a file in it is open. Wine moves it, and
+// then deletes the archive in the making by its old path, which is gone.
+TEST_F(ArchiveWriterTest, AFolderMovedDuringTheRunGetsNothing) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    test::TestPrefix::MakeDir(m_d / "out");
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "discarded");
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out\\a.zip", false));
+        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
+        fs::rename(m_d / "out", m_d / "moved");
+        if (closed) {
+            EXPECT_FALSE(writer.Close()); // the archive is not where the user asked for it
+        } else {
+            writer.Discard();
+        }
+        EXPECT_TRUE(FolderEntries(m_d / "moved").empty());
+        fs::rename(m_d / "moved", m_d / "out");
+    }
+}
+
+TEST_F(ArchiveWriterTest, AClosedArchiveOutlivesAPowerCut) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(3 << 20));
+    test::ScopedLoopImage disk(m_prefix.Root() / "disk.img", m_d / "disk", 32);
+    if (!disk.Mounted()) {
+        GTEST_SKIP() << "needs the right to mount a loop device";
+    }
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\disk\\out.zip", false));
+    EXPECT_EQ(writer.AddFile(L"noise.bin", L"D:\\T\\noise.bin"), Result::Added);
+    ASSERT_TRUE(writer.Close());
+    // The power goes now: what the disk holds is what the image holds.
+    fs::path copy = m_prefix.Root() / "after-the-cut.img";
+    ASSERT_TRUE(disk.CopyImage(copy));
+    fs::path read = m_prefix.Root() / "read.zip";
+    ASSERT_TRUE(test::ReadFromExt4Image(copy, "/out.zip", read));
+    test::ArchiveCheck check = test::CheckArchive(read, {{"noise.bin", m_d / "T" / "noise.bin"}});
+    EXPECT_TRUE(check.valid) << check.output;
+}
+
+TEST_F(ArchiveWriterTest, WithoutUnnamedFilesAHiddenStandInIsUsedAndCleanedUp) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "alpha");
+    test::ScopedFuseMirror mirror(m_prefix.Root() / "mirrored", m_d / "stick");
+    if (!mirror.Mounted()) {
+        GTEST_SKIP() << "needs the right to mount a FUSE file system";
+    }
+    fs::path stick = m_d / "stick";
+    // What killed programs left (no lock held) and what a running one holds (its lock).
+    test::TestPrefix::WriteFile(stick / ".~0123456789abcdef.tmp", "killed");
+    fs::path running = test::TestPrefix::WriteFile(stick / ".~fedcba9876543210.tmp", "running");
+    int held = open(running.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\stick\\out.zip", false));
+        EXPECT_EQ(writer.AddFile(L"a.txt", L"D:\\T\\a.txt"), Result::Added);
+        std::vector<std::string> during = FolderEntries(stick);
+        ASSERT_EQ(during.size(), 2u);
+        std::string standIn = during[0] == ".~fedcba9876543210.tmp" ? during[1] : during[0];
+        EXPECT_EQ(standIn.size(), 22u) << standIn; // ".~", 16 random digits, ".tmp"
+        EXPECT_TRUE(
+            writer.IsArchive(L"D:\\stick\\" + std::wstring(standIn.begin(), standIn.end())));
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(FolderEntries(stick),
+              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
+    EXPECT_TRUE(test::CheckArchive(stick / "out.zip").valid);
+    {
+        ArchiveWriter writer; // dropped unfinished
+        ASSERT_TRUE(writer.Open(L"D:\\stick\\other.zip", false));
+        writer.Discard();
+    }
+    EXPECT_EQ(FolderEntries(stick),
+              (std::vector<std::string>{".~fedcba9876543210.tmp", "out.zip"}));
+    close(held);
+}
+
+TEST_F(ArchiveWriterTest, AFileSizeLimitOrAMissingFolderGivesNoArchive) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
+    test::TestPrefix::MakeDir(m_d / "out");
+    {
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out\\limited.zip", false));
+        ScopedFileSizeLimit limit(64 * 1024); // without SIGXFSZ ignored, this ends the process
+        writer.AddFile(L"D\\T\\a.bin", L"D:\\T\\noise.bin");
+        writer.AddFile(L"D\\T\\b.bin", L"D:\\T\\noise.bin");
+        EXPECT_FALSE(writer.Close());
+        EXPECT_TRUE(writer.HasFailed());
+    }
+    EXPECT_TRUE(FolderEntries(m_d / "out").empty());
+    ArchiveWriter writer;
+    EXPECT_FALSE(writer.Open(L"D:\\missing\\out.zip", false));
+    EXPECT_EQ(writer.AddFile(L"D\\a.txt", L"D:\\T\\noise.bin"), Result::ArchiveFailed);
+    EXPECT_FALSE(fs::exists(m_d / "missing"));
+}
+
+TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
+    test::TestPrefix::WriteFile(m_d / "T" / "noise.bin", test::Noise(300000));
+    test::TestPrefix::MakeDir(m_d / "out");
+    fs::path target = m_d / "out" / "TarvokZIP.zip";
+    fs::path victim = m_d / "victim.zip";
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "a failed run" : "a finished run");
+        fs::remove(target);
+        fs::create_symlink(victim, target); // dangling: counts as no file
+        {
+            ArchiveWriter writer;
+            ASSERT_TRUE(writer.Open(L"D:\\out\\TarvokZIP.zip", false));
+            std::optional<ScopedFileSizeLimit> limit;
+            if (fails) {
+                limit.emplace(64 * 1024);
+            }
+            writer.AddFile(L"D\\T\\noise.bin", L"D:\\T\\noise.bin");
+            EXPECT_EQ(writer.Close(), !fails);
+        }
+        EXPECT_FALSE(fs::exists(fs::symlink_status(victim)));
+        EXPECT_EQ(fs::symlink_status(target).type(),
+                  fails ? fs::file_type::symlink : fs::file_type::regular);
+        EXPECT_EQ(FolderEntries(m_d / "out"), std::vector<std::string>{"TarvokZIP.zip"});
+    }
+    EXPECT_TRUE(test::CheckArchive(target).valid);
+}
+
+// 70,000 files take minutes to make under Wine, and their count needs ZIP64, which
+// the Windows reader does not read.
+TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
+    for (int folder = 0; folder < 70; ++folder) {
+        for (int file = 0; file < 1000; ++file) {
+            test::TestPrefix::WriteFile(m_d / "many" / std::to_string(folder) /
+                                            (std::to_string(file) + ".txt"),
+                                        std::to_string(file));
+        }
+    }
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    for (int folder = 0; folder < 70; ++folder) {
+        for (int file = 0; file < 1000; ++file) {
+            std::wstring path =
+                L"D:\\many\\" + std::to_wstring(folder) + L"\\" + std::to_wstring(file) + L".txt";
+            ASSERT_EQ(writer.AddFile(MakeEntryName(path), path), Result::Added);
+        }
+    }
+    ASSERT_TRUE(writer.Close());
+    test::ArchiveCheck check = test::CheckArchive(Archive());
+    EXPECT_TRUE(check.valid);
+    EXPECT_TRUE(check.unzipValid);
+    EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
+}
+
+// The checks inflate 6 GiB, which the Windows reader holds in memory.
+TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
+    // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
+    // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
+    // together. The files are sparse: the disk holds none of their zeros.
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    const std::pair<std::string, std::uint64_t> files[] = {
+        {"below.bin", (2ull << 30) - 1},
+        {"at.bin", 2ull << 30},
+        {"above.bin", (2ull << 30) + 1},
+    };
+    for (const auto& [name, size] : files) {
+        fs::path file = test::TestPrefix::WriteFile(m_d / name);
+        fs::resize_file(file, size);
+        std::wstring wide(name.begin(), name.end());
+        std::uint64_t bytes = 0;
+        EXPECT_EQ(writer.AddFile(L"D\\" + wide, L"D:\\" + wide, nullptr, &bytes), Result::Added)
+            << name;
+        EXPECT_EQ(bytes, size) << name;
+    }
+    ASSERT_TRUE(writer.Close());
+    // Both readers inflate every entry and check its size and CRC; comparing the bytes with
+    // the host files as well would read 6 GiB more for nothing a CRC misses here.
+    test::ArchiveCheck check = test::CheckArchive(Archive());
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_TRUE(check.unzipValid) << check.output;
+    EXPECT_EQ(check.entries,
+              (std::vector<std::string>{"D/", "D/below.bin", "D/at.bin", "D/above.bin"}));
+}
