@@ -110,7 +110,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
             SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION),
                                                 static_cast<WORD>(m_pScrollBar->sliderPosition())));
             SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_ENDSCROLL), 0));
-            m_pScrollBar->setSliderPosition(m_nScrollPos);
+            m_pScrollBar->setSliderPosition(m_pScrollBar->value());
         });
     }
 
@@ -587,8 +587,8 @@ void CDialogEx::OnScrollAction(int action) {
     }
     SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code),
                                         static_cast<WORD>(m_pScrollBar->sliderPosition())));
-    // The dialog places the bar itself through SetScrollPos.
-    m_pScrollBar->setSliderPosition(m_nScrollPos);
+    // The dialog places the bar itself through SetScrollPos; where it did not, the thumb goes back.
+    m_pScrollBar->setSliderPosition(m_pScrollBar->value());
 }
 
 void CDialogEx::ScrollIntoView(QWidget* control) {
@@ -606,7 +606,8 @@ void CDialogEx::ScrollIntoView(QWidget* control) {
         d = placed.bottom() + margin - m_pClient->height() + 1;
     }
     if (d != 0) {
-        int target = std::clamp(m_nScrollPos + d, m_pScrollBar->minimum(), m_pScrollBar->maximum());
+        int target =
+            std::clamp(m_pScrollBar->value() + d, m_pScrollBar->minimum(), m_pScrollBar->maximum());
         SendMessageW(WM_VSCROLL,
                      MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(target)));
     }
@@ -625,27 +626,26 @@ int CDialogEx::SetScrollInfo(int bar, SCROLLINFO* info, BOOL /*redraw*/) {
         m_pScrollBar->setSingleStep(std::max(page / 20, 1));
     }
     if ((info->fMask & SIF_POS) != 0) {
-        m_nScrollPos = info->nPos;
         m_pScrollBar->setValue(info->nPos);
     }
     bool scrollable = limit > info->nMin && info->nMax >= info->nMin;
     m_pScrollBar->setEnabled(scrollable);
     m_pScrollBar->setVisible(scrollable || (info->fMask & SIF_DISABLENOSCROLL) != 0);
-    return m_nScrollPos;
+    return m_pScrollBar->value();
 }
 
 int CDialogEx::SetScrollPos(int bar, int pos, BOOL /*redraw*/) {
-    int previous = m_nScrollPos;
-    if (bar == SB_VERT && m_pScrollBar != nullptr) {
-        QSignalBlocker block(m_pScrollBar);
-        m_nScrollPos = pos;
-        m_pScrollBar->setValue(pos);
+    if (bar != SB_VERT || m_pScrollBar == nullptr) {
+        return 0;
     }
+    int previous = m_pScrollBar->value();
+    QSignalBlocker block(m_pScrollBar);
+    m_pScrollBar->setValue(pos);
     return previous;
 }
 
 int CDialogEx::GetScrollPos(int bar) const {
-    return bar == SB_VERT ? m_nScrollPos : 0;
+    return bar == SB_VERT && m_pScrollBar != nullptr ? m_pScrollBar->value() : 0;
 }
 
 int CDialogEx::ScrollWindowEx(int dx, int dy, const CRect* /*scroll*/, const CRect* /*clip*/,

@@ -56,6 +56,9 @@ public:
     // The colour hook, asked for every control as it is painted.
     HBRUSH CtlColor(CWnd* control, UINT kind);
 
+    // The vertical scroll bar shows what the dialog gives it: the range, the page and the
+    // position, kept within the range as Windows keeps it. What scrolling means (positions in
+    // pixels, steps, what moves) is the dialog's own; its input comes back as WM_VSCROLL.
     int SetScrollInfo(int bar, SCROLLINFO* info, BOOL redraw = 1);
     int SetScrollPos(int bar, int pos, BOOL redraw = 1);
     int GetScrollPos(int bar) const;
@@ -153,7 +156,6 @@ private:
     std::map<UINT, CWnd*> m_mapControls;
     BaseUnits m_units;   // what dialog units are now
     BaseUnits m_laidOut; // what the controls were placed with
-    int m_nScrollPos = 0;
     bool m_bEnded = false;
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;
