@@ -189,7 +189,7 @@ bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter
              bool zip64, const win::BY_HANDLE_FILE_INFORMATION& info) {
     ArchiveWriter::FileId id = IdOf(info);
     return id == archive || std::find(keptOut.begin(), keptOut.end(), id) != keptOut.end() ||
-           (!zip64 && !FitsWithoutZip64(FileSizeOf(info)));
+           (!zip64 && !CheckedFileBuf::FitsWithoutZip64(CheckedFileBuf::FileSizeOf(info)));
 }
 
 } // namespace
@@ -211,13 +211,14 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         return result;
     }
     result.id = IdOf(info);
-    if (FileSizeOf(info) > memoryLimit) {
+    if (CheckedFileBuf::FileSizeOf(info) > memoryLimit) {
         win::CloseHandle(file);
         result.outcome = Outcome::ForAddFile;
         return result;
     }
     std::string name = win::WideToUtf8(entryName);
-    const std::uint64_t room = DeflateBound(FileSizeOf(info)) + 3 * name.size() + kEntryOverhead;
+    const std::uint64_t room =
+        DeflateBound(CheckedFileBuf::FileSizeOf(info)) + 3 * name.size() + kEntryOverhead;
     if (memory && !memory(room)) {
         win::CloseHandle(file);
         result.outcome = Outcome::Stopped;

@@ -10,19 +10,6 @@
 #include <optional>
 #include <streambuf>
 
-// The size that a file's information gives.
-inline std::uint64_t FileSizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
-    return win::JoinHalves(info.nFileSizeHigh, info.nFileSizeLow);
-}
-
-// How far deflate's output may lag behind its input: what it holds back before it writes.
-inline constexpr std::uint64_t kDeflateLag = 1 << 20;
-
-// Without ZIP64 an entry's compressed and uncompressed sizes must both stay below 4 GiB.
-inline bool FitsWithoutZip64(std::uint64_t bytes) {
-    return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
-}
-
 // Reads one file for the archive and makes sure that it is read whole: a read error, or an
 // end before the size the file had when it was opened, raises an exception inside Poco's
 // copy, so that the entry is never completed. Without ZIP64 the same happens to a file that
@@ -44,6 +31,17 @@ public:
     ~CheckedFileBuf() override { win::CloseHandle(m_hFile); }
     CheckedFileBuf(const CheckedFileBuf&) = delete;
     CheckedFileBuf& operator=(const CheckedFileBuf&) = delete;
+
+    // The size that a file's information gives.
+    static std::uint64_t FileSizeOf(const win::BY_HANDLE_FILE_INFORMATION& info) {
+        return win::JoinHalves(info.nFileSizeHigh, info.nFileSizeLow);
+    }
+    // How far deflate's output may lag behind its input: what it holds back before it writes.
+    static constexpr std::uint64_t kDeflateLag = 1 << 20;
+    // Without ZIP64 an entry's compressed and uncompressed sizes must both stay below 4 GiB.
+    static bool FitsWithoutZip64(std::uint64_t bytes) {
+        return DeflateBound(bytes) < ArchiveWriter::kZip64Size - kDeflateLag;
+    }
 
     bool Failed() const { return m_bFailed; }
     bool Stopped() const { return m_bStopped; }

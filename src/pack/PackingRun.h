@@ -74,7 +74,7 @@ private:
     PackingObserver& m_observer;
     bool m_bCancel = false;
     bool m_bArchiveFailed = false;
-    double m_dTotalKB = 0;
+    const double m_dTotalKB;
     double m_dDoneKB = 0;
     // The size of the file just added, as it was read to its end.
     std::optional<std::uint64_t> m_nAddedBytes;
