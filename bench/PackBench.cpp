@@ -1,7 +1,7 @@
 // Packing generated trees through the real packing run (the progress dialog, offscreen, with its
 // workers: one per usable processor), through the same run without workers (every file read and
-// deflated by the writer, as on one processor), through the archive writer alone (the same files;
-// and the same files with the run's report, the entries of the run's archive), and with zip -9 and
+// deflated by the writer, as on one processor, with the run's report: what the run costs beyond
+// the writer), through the archive writer alone (the same files, no report), and with zip -9 and
 // bsdtar at their highest level:
 //
 //   small20k   20,000 INI and XML files of 0.5-4 kB, 50 to a folder
@@ -14,17 +14,16 @@
 //   pack_bench --against DIR ...               also the packing run and the writer of another
 //                                              build's pack_bench in DIR (the commit before a
 //                                              change), in turn with this build's
-//   pack_bench --profile run|writer|writer+report --trees a [--keep DIR]
+//   pack_bench --profile run|run-single|writer --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
-//   pack_bench --child run|run-single|writer|writer+report --target T --size-kb S --count N
+//   pack_bench --child run|run-single|writer --target T --size-kb S --count N
 //                                              one run on drive D: (what the comparison runs)
 
 #include "BenchSupport.h"
 #include "job/ZipJob.h"
 #include "pack/ArchiveWriter.h"
 #include "pack/PackingRun.h"
-#include "pack/RunReport.h"
 #include "platform/win/FileApi.h"
 #include "ui/ProgramResources.h"
 #include "ui/TarvokZIPWaitDlg.h"
@@ -218,7 +217,7 @@ const Tree kTrees[] = {
 void PackWithRun(ZipJob& job);
 void PackWithoutWorkers(const ZipJob& job);
 std::unique_ptr<QApplication> MakeApplication();
-void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport);
+void PackWithWriter(const ZipJob& job, const fs::path& target);
 
 std::wstring WindowsPath(const fs::path& host) {
     std::wstring path = L"Z:" + host.wstring();
@@ -254,8 +253,8 @@ int RunChild(int argc, char** argv) {
     fs::path target = bench::TextOption(argc, argv, "target", "");
     job.m_strTargetFile = WindowsPath(target);
     std::string child = bench::TextOption(argc, argv, "child", "");
-    if (child == "writer" || child == "writer+report") {
-        bench::TimeWork([&] { PackWithWriter(job, target, child == "writer+report"); });
+    if (child == "writer") {
+        bench::TimeWork([&] { PackWithWriter(job, target); });
     } else if (child == "run-single") {
         bench::TimeWork([&] { PackWithoutWorkers(job); });
     } else {
@@ -299,42 +298,18 @@ std::unique_ptr<QApplication> MakeApplication() {
     return application;
 }
 
-// The archive writer alone on the same files, without dialog and report, called as the packing
-// run calls it.
-// With `withReport`, also the run's report, written and stored as the run does: the same
-// entries as the run's archive, without the dialog.
-void PackWithWriter(const ZipJob& job, const fs::path& target, bool withReport) {
+// The archive writer alone on the same files, called as the packing run calls it: no report,
+// no observer, no workers.
+void PackWithWriter(const ZipJob& job, const fs::path& target) {
     ArchiveWriter archive;
     if (!archive.Open(WindowsPath(target), false)) {
         std::exit(1);
     }
-    RunReport report;
-    if (withReport) {
-        report.Create();
-        const ZipSource& source = job.m_sources.back();
-        report.Write(ReportHead(job, std::time(nullptr), ReportComputerName(), ReportUserName()));
-        report.Write(ReportSourceText(source, L"D:\\", 0) + ReportCount(source.m_nFileCount));
-        report.Write(L"\n");
-        report.Write(ReportSourceText(source, L"D:\\", 0));
-    }
     std::vector<std::wstring> files = job.CollectFiles(L"D:\\", L"*.*", L"");
-    if (withReport) {
-        report.Write(ReportCount(static_cast<std::uint32_t>(files.size())));
-    }
     {
         win::FolderHandleScope folders; // as the packing run opens the files of a source
         for (const std::wstring& file : files) {
-            bool added = archive.AddFile(MakeEntryName(file), file) == ArchiveWriter::Result::Added;
-            if (withReport) {
-                report.Write(ReportFileLine(added, file));
-            }
-        }
-    }
-    if (withReport) {
-        report.Write(L"\n");
-        if (!report.Finish() || archive.AddRunFile(L"TarvokZIP.txt", report.OpenToRead()) !=
-                                    ArchiveWriter::Result::Added) {
-            std::exit(1);
+            archive.AddFile(MakeEntryName(file), file);
         }
     }
     if (!archive.Close()) {
@@ -353,7 +328,6 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     fs::path ours = scratch.Path() / "run.zip";
     fs::path single = scratch.Path() / "single.zip";
     fs::path writer = scratch.Path() / "writer.zip";
-    fs::path withReport = scratch.Path() / "writer-report.zip";
     fs::path zip = scratch.Path() / "zip9.zip";
     fs::path tar = scratch.Path() / "bsdtar.zip";
     ZipJob job = MakeJob(ours);
@@ -362,8 +336,12 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         PackWithRun(job);
         return;
     }
-    if (profile == "writer" || profile == "writer+report") {
-        PackWithWriter(job, writer, profile == "writer+report");
+    if (profile == "run-single") {
+        PackWithoutWorkers(job);
+        return;
+    }
+    if (profile == "writer") {
+        PackWithWriter(job, writer);
         return;
     }
     std::string self = bench::SelfPath();
@@ -387,12 +365,6 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
          [&] {
              return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
                                        "--size-kb", total, "--count", count},
-                                      {}, true);
-         }},
-        {"writer + report",
-         [&] {
-             return bench::RunCommand({self, "--child", "writer+report", "--target",
-                                       withReport.string(), "--size-kb", total, "--count", count},
                                       {}, true);
          }},
         {"zip -9 -r -q",
@@ -428,9 +400,10 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     auto size = [](const fs::path& p) {
         return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
     };
-    std::printf("  archive sizes: run %.2f MB, without workers %.2f MB, writer %.2f MB, writer + "
-                "report %.2f MB, zip -9 %.2f MB, bsdtar %.2f MB\n",
-                size(ours), size(single), size(writer), size(withReport), size(zip), size(tar));
+    std::printf(
+        "  archive sizes: run %.2f MB, without workers %.2f MB, writer %.2f MB, zip -9 %.2f "
+        "MB, bsdtar %.2f MB\n",
+        size(ours), size(single), size(writer), size(zip), size(tar));
     std::fflush(stdout);
 }
 
