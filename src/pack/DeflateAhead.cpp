@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -30,8 +31,12 @@ struct DeflateAhead::State {
     };
 
     std::mutex mutex;
-    std::condition_variable workers; // a file added, memory freed, the end, a stop
-    std::condition_variable writer;  // news of the file the writer waits for
+    std::condition_variable files;  // a file added, the end, a stop
+    std::condition_variable writer; // news of the file the writer waits for
+    // The workers that wait to be let in, by the index of their file: only the one whose file is
+    // next can go on, and it alone is woken, so that many workers on many small files do not
+    // all wake for each of them.
+    std::map<std::size_t, std::condition_variable*> turns;
     std::deque<Entry> entries;       // every file added, by index
     std::size_t next = 0;            // the next file to take up
     std::size_t admitted = 0;        // the files let in to read, in order
@@ -44,6 +49,14 @@ struct DeflateAhead::State {
     bool stopped = false;
     ArchiveWriter::Rules rules;
     std::chrono::steady_clock::time_point lastWake;
+
+    // Wakes the worker whose file is next to be let in, if it waits: a file was let in, or
+    // memory was freed.
+    void WakeNextTurn() {
+        if (auto waiting = turns.find(admitted); waiting != turns.end()) {
+            waiting->second->notify_one();
+        }
+    }
 
     // Tells the writer of a look into the file it waits for, at most once a frame: it hears
     // every look when it wakes, and a file of many small pieces costs it no wake for each.
@@ -70,20 +83,23 @@ DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
 DeflateAhead::~DeflateAhead() {
     std::lock_guard lock(m_pState->mutex);
     m_pState->stopped = true;
-    m_pState->workers.notify_all();
+    m_pState->files.notify_all();
+    for (const auto& [index, turn] : m_pState->turns) {
+        turn->notify_one();
+    }
 }
 
 void DeflateAhead::Add(File file) {
     ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
     std::lock_guard lock(m_pState->mutex);
     m_pState->entries.push_back({std::move(file), faults, {}, std::nullopt, 0});
-    m_pState->workers.notify_one();
+    m_pState->files.notify_one();
 }
 
 void DeflateAhead::EndOfFiles() {
     std::lock_guard lock(m_pState->mutex);
     m_pState->ended = true;
-    m_pState->workers.notify_all();
+    m_pState->files.notify_all();
 }
 
 DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
@@ -110,7 +126,7 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
         entry.file = {}; // a run of many files keeps no name it is done with
         state.held -= entry.held;
         entry.held = 0;
-        state.workers.notify_all();
+        state.WakeNextTurn();
     }
     return news;
 }
@@ -124,7 +140,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         ArchiveWriter::FileFaults faults;
         {
             std::unique_lock lock(state->mutex);
-            state->workers.wait(lock, [&] {
+            state->files.wait(lock, [&] {
                 return state->stopped || state->next < state->entries.size() || state->ended;
             });
             if (state->stopped || state->next == state->entries.size()) {
@@ -140,11 +156,14 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         bool admitted = false;
         auto admit = [&state, index, &admitted](std::uint64_t memory) {
             std::unique_lock lock(state->mutex);
-            state->workers.wait(lock, [&] {
+            std::condition_variable turn;
+            state->turns.emplace(index, &turn);
+            turn.wait(lock, [&] {
                 return state->stopped ||
                        (state->admitted == index &&
                         (state->held == 0 || state->held + memory <= state->budget));
             });
+            state->turns.erase(index);
             if (state->stopped) {
                 return false;
             }
@@ -153,7 +172,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             state->entries[index].held = memory;
             state->held += memory;
             state->peak = std::max(state->peak, state->held);
-            state->workers.notify_all();
+            state->WakeNextTurn();
             return true;
         };
         ArchiveWriter::DeflatedFile done;
@@ -188,7 +207,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         if (state->waitedFor == index) {
             state->writer.notify_one();
         }
-        state->workers.notify_all();
+        state->WakeNextTurn();
     }
 }
 
