@@ -1,5 +1,6 @@
 #include "ArchiveCheck.h"
 #include "ArchiveWriterFixture.h"
+#include "HostCommand.h"
 #include "ScopedFuseMirror.h"
 #include "ScopedLoopImage.h"
 #include "TestPrefix.h"

@@ -1,4 +1,5 @@
 #include "ArchiveCheck.h"
+#include "HostCommand.h"
 #include "PackingRunFixture.h"
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"

@@ -1,8 +1,9 @@
 #include "ArchiveCheck.h"
 
+#include "HostCommand.h"
+
 #include <cstdio>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace test {
 
@@ -17,23 +18,6 @@ std::string Quote(const std::string& text) {
 }
 
 } // namespace
-
-int RunCommand(const std::string& command, std::string* output) {
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return -1;
-    }
-    std::string text;
-    char buffer[4096];
-    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) {
-        text.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    if (output != nullptr) {
-        *output = text;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 ArchiveCheck CheckArchive(const std::filesystem::path& archive,
                           const std::map<std::string, std::filesystem::path>& expected) {
@@ -68,10 +52,6 @@ ArchiveCheck CheckArchive(const std::filesystem::path& archive,
     check.unzipValid = RunCommand("unzip -tq " + Quote(archive.string()), &unzipOutput) == 0;
     check.output += unzipOutput;
     return check;
-}
-
-std::string ShellQuoted(const std::filesystem::path& path) {
-    return "'" + path.string() + "'";
 }
 
 } // namespace test

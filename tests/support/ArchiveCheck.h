@@ -1,6 +1,8 @@
 #pragma once
 
-// Reads our archives with readers that we did not write: Python's zipfile and unzip -t.
+// Reads our archives with readers that we did not write: on Linux Python's zipfile and unzip -t
+// (ArchiveCheck.cpp); on Windows, where Wine cannot start those, a zlib reader of the tests' own
+// (tests/windows/ArchiveCheck.cpp).
 
 #include <filesystem>
 #include <map>
@@ -21,11 +23,5 @@ struct ArchiveCheck {
 // `expected` maps entry names to host files whose bytes the entries must hold.
 ArchiveCheck CheckArchive(const std::filesystem::path& archive,
                           const std::map<std::string, std::filesystem::path>& expected = {});
-
-// A path as one word of a shell command (in single quotes; our test paths hold none).
-std::string ShellQuoted(const std::filesystem::path& path);
-
-// Runs a command; its exit status, and its output in `output`.
-int RunCommand(const std::string& command, std::string* output = nullptr);
 
 } // namespace test

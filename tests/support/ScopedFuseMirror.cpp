@@ -1,6 +1,6 @@
 #include "ScopedFuseMirror.h"
 
-#include "ArchiveCheck.h"
+#include "HostCommand.h"
 
 namespace test {
 

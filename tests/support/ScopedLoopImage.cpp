@@ -1,6 +1,6 @@
 #include "ScopedLoopImage.h"
 
-#include "ArchiveCheck.h"
+#include "HostCommand.h"
 
 #include <unistd.h>
 

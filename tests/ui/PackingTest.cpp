@@ -1,5 +1,6 @@
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
+#include "HostCommand.h"
 #include "InjectedFaults.h"
 #include "MainDialogFixture.h"
 #include "Permissions.h"
