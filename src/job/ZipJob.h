@@ -30,9 +30,10 @@ struct ZipJob {
     std::wstring ExpandPlaceholders(std::wstring pattern) const;
 
     // The absolute paths of the files below a directory that match the mask, at most
-    // maxCount of each file type per directory. Reads nothing of a job: it needs none.
+    // maxCount of each file type per directory. Reads nothing of a job: it needs none. A stop
+    // request ends the walk early with what it had found.
     static std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
-                                                  std::wstring maxCount);
+                                                  std::wstring maxCount, std::stop_token stop = {});
 
     // What a count finds in a directory: the files that CollectFiles would return, their size in
     // kB, and whether the directory exists at all.
@@ -43,7 +44,8 @@ struct ZipJob {
     };
     // Counts the files below a directory that match the mask, at most maxCount of each file type
     // per directory. Reads nothing of a job, so that a worker can count with copies; a stop
-    // request ends the walk early with what it had found.
+    // request ends the walk early with what it had found, and one made before the count began
+    // keeps it from asking the disk anything.
     static FileCount CountFiles(const std::wstring& directory, const std::wstring& mask,
                                 const std::wstring& maxCount, std::stop_token stop = {});
 

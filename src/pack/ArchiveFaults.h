@@ -20,6 +20,9 @@ public:
     // Asked as a file is opened for the archive: the bytes its entry may have written before
     // it is cut off, as one that would need ZIP64 is; nothing for no limit.
     virtual std::optional<std::uint64_t> EntryLimit() { return std::nullopt; }
+    // Asked as a file is handed to a worker to be deflated ahead: whether the worker fails with
+    // an exception there (an allocation refused, say).
+    virtual bool DeflateFails() { return false; }
 
     // Makes `faults` the ones that writers opened meanwhile ask; the previous ones come back
     // when the scope ends.

@@ -14,6 +14,7 @@
 #include <cwctype>
 #include <functional>
 #include <istream>
+#include <new>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -175,7 +176,7 @@ ArchiveWriter::FileFaults ArchiveWriter::NextFileFaults() {
     if (!m_p || m_p->faults == nullptr) {
         return {};
     }
-    return {m_p->faults->ReadableBytes(), m_p->faults->EntryLimit()};
+    return {m_p->faults->ReadableBytes(), m_p->faults->EntryLimit(), m_p->faults->DeflateFails()};
 }
 
 ArchiveWriter::Rules ArchiveWriter::GetRules() const {
@@ -199,6 +200,9 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
                            const Rules& rules, const FileFaults& faults, std::uint64_t memoryLimit,
                            const MemoryHandler& memory, const ReadingHandler& reading) {
     using Outcome = DeflatedFile::Outcome;
+    if (faults.deflateFails) {
+        throw std::bad_alloc();
+    }
     DeflatedFile result;
     win::HANDLE file = OpenToRead(filePath);
     if (file == win::INVALID_HANDLE_VALUE) {
@@ -258,9 +262,13 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
             result.outcome = Outcome::InMemory;
             result.bytes = buffer.BytesRead();
             result.modified = modified;
-            // Kept no larger than the entry: a text deflates to a small part of the room.
+            // Kept no larger than the entry where a text deflates to a small part of the room;
+            // a file that hardly deflates keeps its room rather than being copied once more.
             std::string entry = std::move(data).str();
-            entry.shrink_to_fit();
+            if (entry.size() <= entry.capacity() / 4) {
+                entry.shrink_to_fit();
+            }
+            result.memory = entry.capacity();
             result.data = std::stringbuf(std::move(entry), std::ios::in | std::ios::out);
             result.entryStart = start;
             return result;

@@ -73,6 +73,7 @@ public:
     struct FileFaults {
         std::optional<std::uint64_t> readableBytes;
         std::optional<std::uint64_t> entryLimit;
+        bool deflateFails = false; // DeflateFile throws, as when its memory is refused
     };
     FileFaults NextFileFaults();
 
@@ -93,8 +94,9 @@ public:
         // memory; AddFile stores it.
         enum class Outcome { InMemory, NotAdded, Stopped, ForAddFile };
         Outcome outcome = Outcome::NotAdded;
-        FileId id;               // InMemory, ForAddFile
-        std::uint64_t bytes = 0; // InMemory: what it held when it was read to its end
+        FileId id;                // InMemory, ForAddFile
+        std::uint64_t bytes = 0;  // InMemory: what it held when it was read to its end
+        std::uint64_t memory = 0; // InMemory: what `data` takes
         std::tm modified{};
         // The entry from its local header on, at entryStart.
         std::stringbuf data{std::ios::in | std::ios::out};

@@ -27,7 +27,9 @@ struct DeflateAhead::State {
         ArchiveWriter::FileFaults faults;
         std::vector<std::uint64_t> looks;
         std::optional<ArchiveWriter::DeflatedFile> done;
-        std::uint64_t held = 0; // counted in `held` below until the writer takes it
+        std::uint64_t held = 0; // counted in `held` below until the writer lets it go
+        bool taken = false;     // the writer has its `done`
+        bool letGo = false;
     };
 
     std::mutex mutex;
@@ -37,7 +39,8 @@ struct DeflateAhead::State {
     // next can go on, and it alone is woken, so that many workers on many small files do not
     // all wake for each of them.
     std::map<std::size_t, std::condition_variable*> turns;
-    std::deque<Entry> entries;       // every file added, by index
+    std::deque<Entry> entries;       // the files added and not yet let go, by index - first
+    std::size_t first = 0;           // the index of entries.front()
     std::size_t next = 0;            // the next file to take up
     std::size_t admitted = 0;        // the files let in to read, in order
     std::size_t waitedFor = kNobody; // the file the writer waits for
@@ -49,6 +52,9 @@ struct DeflateAhead::State {
     bool stopped = false;
     ArchiveWriter::Rules rules;
     std::chrono::steady_clock::time_point lastWake;
+
+    Entry& At(std::size_t index) { return entries[index - first]; }
+    std::size_t Added() const { return first + entries.size(); }
 
     // Wakes the worker whose file is next to be let in, if it waits: a file was let in, or
     // memory was freed.
@@ -75,8 +81,12 @@ DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
     m_pState->rules = archive.GetRules();
     m_pState->budget = std::min(memory.most, memory.perWorker * static_cast<unsigned>(workers));
     m_pState->perFile = memory.perFile;
+    // Each worker reports per file (Work), so no failure of its own is left to report. A
+    // worker that gets no thread is left out; with none, the writer reads every file itself.
     for (int i = 0; i < workers; ++i) {
-        m_pool.Submit([state = m_pState] { Work(state); });
+        if (m_pool.Submit([state = m_pState] { Work(state); }, {})) {
+            ++m_nWorkers;
+        }
     }
 }
 
@@ -92,7 +102,7 @@ DeflateAhead::~DeflateAhead() {
 void DeflateAhead::Add(File file) {
     ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
     std::lock_guard lock(m_pState->mutex);
-    m_pState->entries.push_back({std::move(file), faults, {}, std::nullopt, 0});
+    m_pState->entries.push_back({std::move(file), faults, {}, std::nullopt, 0, false, false});
     m_pState->files.notify_one();
 }
 
@@ -107,10 +117,10 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
     State& state = *m_pState;
     std::unique_lock lock(state.mutex);
     News news;
-    if (index >= state.entries.size()) {
+    if (index < state.first || index >= state.Added()) {
         return news;
     }
-    State::Entry& entry = state.entries[index];
+    State::Entry& entry = state.At(index);
     auto hasNews = [&] { return entry.looks.size() > seen || entry.done; };
     state.waitedFor = index;
     state.writer.wait_for(lock, timeout, hasNews);
@@ -122,13 +132,36 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
     if (entry.done) {
         news.done = std::move(entry.done);
         entry.done.reset();
+        entry.taken = true;
         entry.looks = {};
         entry.file = {}; // a run of many files keeps no name it is done with
-        state.held -= entry.held;
-        entry.held = 0;
-        state.WakeNextTurn();
     }
     return news;
+}
+
+void DeflateAhead::LetGo(std::size_t index) {
+    State& state = *m_pState;
+    std::lock_guard lock(state.mutex);
+    if (index < state.first || index >= state.Added()) {
+        return;
+    }
+    State::Entry& entry = state.At(index);
+    if (!entry.taken) {
+        return; // still its worker's: it goes with the state
+    }
+    state.held -= entry.held;
+    entry.held = 0;
+    entry.letGo = true;
+    // A run of many files keeps nothing of those the writer is through with.
+    while (!state.entries.empty() && state.entries.front().letGo) {
+        state.entries.pop_front();
+        ++state.first;
+    }
+    state.WakeNextTurn();
+}
+
+int DeflateAhead::Workers() const {
+    return m_nWorkers;
 }
 
 void DeflateAhead::Work(std::shared_ptr<State> state) {
@@ -141,14 +174,14 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         {
             std::unique_lock lock(state->mutex);
             state->files.wait(lock, [&] {
-                return state->stopped || state->next < state->entries.size() || state->ended;
+                return state->stopped || state->next < state->Added() || state->ended;
             });
-            if (state->stopped || state->next == state->entries.size()) {
+            if (state->stopped || state->next == state->Added()) {
                 return;
             }
             index = state->next++;
-            file = state->entries[index].file;
-            faults = state->entries[index].faults;
+            file = state->At(index).file;
+            faults = state->At(index).faults;
         }
         // Let in by the memory it takes, in order: one file is always let in when nothing is
         // held, so that the file the writer waits for is never kept back. A file that takes
@@ -169,37 +202,44 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             }
             admitted = true;
             ++state->admitted;
-            state->entries[index].held = memory;
+            state->At(index).held = memory;
             state->held += memory;
             state->peak = std::max(state->peak, state->held);
             state->WakeNextTurn();
             return true;
         };
         ArchiveWriter::DeflatedFile done;
-        if (file.deflate) {
-            done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules, faults,
-                                              state->perFile, admit,
-                                              [&state, index](std::uint64_t bytesRead) {
-                                                  std::lock_guard lock(state->mutex);
-                                                  state->entries[index].looks.push_back(bytesRead);
-                                                  state->WakeWriterFor(index);
-                                                  return !state->stopped;
-                                              });
-        } else if (std::optional<ArchiveWriter::FileId> id =
-                       ArchiveWriter::IdentifyFile(file.filePath)) {
-            done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
-            done.id = *id;
+        try {
+            if (file.deflate) {
+                done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules,
+                                                  faults, state->perFile, admit,
+                                                  [&state, index](std::uint64_t bytesRead) {
+                                                      std::lock_guard lock(state->mutex);
+                                                      state->At(index).looks.push_back(bytesRead);
+                                                      state->WakeWriterFor(index);
+                                                      return !state->stopped;
+                                                  });
+            } else if (std::optional<ArchiveWriter::FileId> id =
+                           ArchiveWriter::IdentifyFile(file.filePath)) {
+                done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
+                done.id = *id;
+            }
+        } catch (...) {
+            // The worker could not deflate it (its memory refused, say): the writer stores it
+            // itself, or reports it; the file still takes its turn.
+            done = ArchiveWriter::DeflatedFile();
+            done.outcome = file.deflate ? ArchiveWriter::DeflatedFile::Outcome::ForAddFile
+                                        : ArchiveWriter::DeflatedFile::Outcome::NotAdded;
         }
 
         if (!admitted && !admit(0)) {
             return;
         }
         std::lock_guard lock(state->mutex);
-        State::Entry& entry = state->entries[index];
+        State::Entry& entry = state->At(index);
         // What it holds now, the file's size having been a guess.
-        std::uint64_t held = done.outcome == ArchiveWriter::DeflatedFile::Outcome::InMemory
-                                 ? static_cast<std::uint64_t>(done.data.view().size())
-                                 : 0;
+        std::uint64_t held =
+            done.outcome == ArchiveWriter::DeflatedFile::Outcome::InMemory ? done.memory : 0;
         state->held = state->held - entry.held + held;
         state->peak = std::max(state->peak, state->held);
         entry.held = held;
@@ -214,6 +254,11 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
 std::uint64_t DeflateAhead::PeakMemory() const {
     std::lock_guard lock(m_pState->mutex);
     return m_pState->peak;
+}
+
+std::uint64_t DeflateAhead::HeldMemory() const {
+    std::lock_guard lock(m_pState->mutex);
+    return m_pState->held;
 }
 
 int DeflateAhead::UsableProcessors() {

@@ -59,13 +59,21 @@ public:
     // No file is added after this; the workers end when every file is taken up.
     void EndOfFiles();
     // News of the `index`-th file added, beyond the first `seen` looks: waits until there is
-    // some, or for `timeout`. Once its `done` is given, the file is the writer's, and the
-    // memory it held counts no more.
+    // some, or for `timeout`. Once its `done` is given, the file is the writer's; the memory
+    // it holds counts until the writer lets it go.
     News Wait(std::size_t index, std::size_t seen, std::chrono::milliseconds timeout);
+    // The writer is through with the `index`-th file, whose `done` it was given, and has freed
+    // what it held; nothing for a file it was not given.
+    void LetGo(std::size_t index);
+
+    // The workers that got a thread; with none, nothing is deflated ahead.
+    int Workers() const;
 
     // The most memory that the files taken up held at once, by their sizes before they were
-    // read and by what they held once deflated.
+    // read and by what they held once deflated, until the writer let them go.
     std::uint64_t PeakMemory() const;
+    // What the files taken up and not yet let go hold now.
+    std::uint64_t HeldMemory() const;
 
     // The processors this process may run on: as many workers deflate at once.
     static int UsableProcessors();
@@ -76,6 +84,7 @@ private:
 
     ArchiveWriter& m_archive;
     std::shared_ptr<State> m_pState;
+    int m_nWorkers = 0;
     // Its threads outlive it while a worker finishes a look; the state is theirs too.
     win::CWorkerPool m_pool;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stop_token>
 #include <string>
 
 // The one who watches a packing run: told the file in hand and the progress, asked whether to
@@ -20,4 +21,8 @@ public:
     // kB (1024 bytes) handled so far, every file handled and what was read of the file in
     // hand, of the selected sources' total from their last count.
     virtual void Progressed(double doneKB, double totalKB) = 0;
+    // Stopped when the watcher wants the run to stop, for the work in which the run cannot ask
+    // (the listing of a source on a slow share); a watcher that only answers StopRequested
+    // gives none.
+    virtual std::stop_token StopToken() const { return {}; }
 };

@@ -77,6 +77,9 @@ PackingRun::Result PackingRun::Run() {
         std::optional<DeflateAhead> ahead;
         if (!m_bArchiveFailed && m_nWorkers > 0) {
             ahead.emplace(archive, m_nWorkers, m_memory);
+            if (ahead->Workers() == 0) {
+                ahead.reset(); // no thread to be had: the run reads every file itself
+            }
         }
         DeflateAhead* pAhead = ahead ? &*ahead : nullptr;
         // The next source's files are collected and handed out before this one is packed, so
@@ -84,12 +87,16 @@ PackingRun::Result PackingRun::Run() {
         std::optional<SourceFiles> next;
         if (!selected.empty() && !Stopped()) {
             next = CollectSource(*selected.front(), pAhead);
+            AskToStop();
         }
         for (std::size_t i = 0; i < selected.size() && !Stopped(); ++i) {
             SourceFiles files = std::move(*next);
             next.reset();
             if (i + 1 < selected.size()) {
                 next = CollectSource(*selected[i + 1], pAhead);
+                if (AskToStop()) {
+                    break;
+                }
             } else if (pAhead != nullptr) {
                 pAhead->EndOfFiles();
             }
@@ -135,8 +142,8 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     if (!collected.exists) {
         return collected;
     }
-    collected.files =
-        ZipJob::CollectFiles(collected.directory, source.m_strMask, source.m_strMaxCount);
+    collected.files = ZipJob::CollectFiles(collected.directory, source.m_strMask,
+                                           source.m_strMaxCount, m_observer.StopToken());
     // Where the temporary folder cannot make files without a name, the report has a hidden
     // stand-in name there: it is the run's own file, neither packed nor reported.
     std::erase_if(collected.files, [this](const std::wstring& file) {
@@ -163,7 +170,7 @@ void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const Z
     }
     // The files of a folder come one after another: each is opened and asked about through
     // its folder, which is looked up once.
-    win::FolderHandleScope folders;
+    win::FolderHandleScope folders(m_observer.StopToken());
     for (std::size_t i = 0; i < files.files.size(); ++i) {
         const std::wstring& file = files.files[i];
         if (AskToStop()) {
@@ -211,6 +218,17 @@ std::optional<ArchiveWriter::DeflatedFile> PackingRun::HearOut(DeflateAhead& ahe
 bool PackingRun::AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
                               const std::wstring& entryName, const std::wstring& filePath) {
     using Outcome = ArchiveWriter::DeflatedFile::Outcome;
+    // What the workers hold of the file counts until it is freed, after the deflated file
+    // below (destroyed first).
+    struct LetGo {
+        DeflateAhead* ahead;
+        std::size_t index;
+        ~LetGo() {
+            if (ahead != nullptr) {
+                ahead->LetGo(index);
+            }
+        }
+    } letGo{ahead, index};
     std::optional<ArchiveWriter::DeflatedFile> deflated;
     if (ahead != nullptr) {
         deflated = HearOut(*ahead, index);

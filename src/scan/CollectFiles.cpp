@@ -4,9 +4,10 @@
 #include "scan/WalkFiles.h"
 
 std::vector<std::wstring> ZipJob::CollectFiles(std::wstring directory, std::wstring mask,
-                                               std::wstring maxCount) {
+                                               std::wstring maxCount, std::stop_token stop) {
     std::vector<std::wstring> result;
-    win::FolderHandleScope folders; // every folder is opened from its parent and read once
+    // Every folder is opened from its parent and read once.
+    win::FolderHandleScope folders(std::move(stop));
     WalkFiles(folders, directory, mask, ReadMaxCount(maxCount),
               [&result](const win::CFileFind& find) { result.push_back(find.GetFilePath()); });
     return result;

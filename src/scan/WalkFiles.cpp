@@ -30,11 +30,13 @@ void TypeKey(std::wstring_view name, std::wstring& key) {
 
 class Walk {
 public:
-    Walk(const std::wstring& mask, int limit, const std::function<void(const CFileFind&)>& take,
-         std::stop_token stop)
-        : m_mask(mask), m_limit(limit), m_take(take), m_stop(std::move(stop)) {}
+    Walk(const std::wstring& mask, int limit, const std::function<void(const CFileFind&)>& take)
+        : m_mask(mask), m_limit(limit), m_take(take) {}
 
     void Folder(const std::wstring& directory) {
+        if (WalkStopRequested()) {
+            return;
+        }
         const std::wstring folder = WithoutTrailingBackslashes(directory) + L"\\";
         std::unordered_map<std::wstring, int> taken; // per type key, in this directory only
 
@@ -46,11 +48,11 @@ public:
         if (entered && !m_walked.Enter(find)) {
             return;
         }
-        if (found) {
+        if (found && !WalkStopRequested()) {
             bool more = false;
             do {
                 more = find.FindNextFile();
-                if (m_stop.stop_requested()) {
+                if (WalkStopRequested()) {
                     return;
                 }
                 if (find.IsDots() || find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
@@ -71,14 +73,14 @@ public:
             } while (more);
         }
 
-        if (find.FindFile(folder + std::wstring(kAllEntries))) {
+        if (!WalkStopRequested() && find.FindFile(folder + std::wstring(kAllEntries))) {
             if (!entered && !m_walked.Enter(find)) {
                 return;
             }
             bool more = false;
             do {
                 more = find.FindNextFile();
-                if (m_stop.stop_requested()) {
+                if (WalkStopRequested()) {
                     return;
                 }
                 if (!find.IsDots() && find.MatchesMask(FILE_ATTRIBUTE_DIRECTORY)) {
@@ -92,7 +94,6 @@ private:
     const std::wstring& m_mask;
     int m_limit;
     const std::function<void(const CFileFind&)>& m_take;
-    std::stop_token m_stop;
     CWalkedFolders m_walked;
     std::wstring m_key;
 };
@@ -101,6 +102,6 @@ private:
 
 void WalkFiles(const FolderHandleScope& /*folders*/, const std::wstring& directory,
                const std::wstring& mask, int limit,
-               const std::function<void(const CFileFind&)>& take, std::stop_token stop) {
-    Walk(mask, limit, take, std::move(stop)).Folder(directory);
+               const std::function<void(const CFileFind&)>& take) {
+    Walk(mask, limit, take).Folder(directory);
 }

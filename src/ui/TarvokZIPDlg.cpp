@@ -13,6 +13,7 @@
 #include "ui/TarvokZIPWaitDlg.h"
 
 #include <algorithm>
+#include <mutex>
 
 using namespace afx;
 
@@ -56,6 +57,13 @@ struct CTarvokZIPDlg::CountRequest {
     std::wstring maxCount;
     std::stop_source stop;
     ZipJob::FileCount result;
+};
+
+// The count of a row that waits for a worker: one at most, so that a field typed into quickly
+// queues no count per key; a newer count takes the place of the one that waits.
+struct CTarvokZIPDlg::RowQueue {
+    std::mutex mutex;
+    std::shared_ptr<CountRequest> waiting;
 };
 
 CTarvokZIPDlg::CTarvokZIPDlg(ZipJob* pJob, CWnd* pParent)
@@ -352,13 +360,47 @@ void CTarvokZIPDlg::StartCount(int i, RowBrowsing browsing) {
     m_aPendingCounts[row] = request;
     SetItemText(Row(IDC_ROW_SIZE, i), kCounting);
     RepaintItem(Row(IDC_ROW_SIZE, i));
-    m_workers.Submit([request, window = GetSafeHwnd(), row] {
-        request->result = ZipJob::CountFiles(request->directory, request->mask, request->maxCount,
-                                             request->stop.get_token());
-        if (!request->stop.stop_requested()) {
-            PostMessageW(window, WM_COUNT_DONE, row, request->generation);
+
+    std::shared_ptr<RowQueue>& queue = m_aRowQueues[row];
+    if (!queue) {
+        queue = std::make_shared<RowQueue>();
+    }
+    {
+        std::lock_guard lock(queue->mutex);
+        if (std::exchange(queue->waiting, request) != nullptr) {
+            return; // the task that waits for a worker counts this request instead
         }
-    });
+    }
+    const HWND window = GetSafeHwnd();
+    auto task = [queue, window, row] {
+        std::shared_ptr<CountRequest> next;
+        {
+            std::lock_guard lock(queue->mutex);
+            next = std::exchange(queue->waiting, nullptr);
+        }
+        if (!next || next->stop.stop_requested()) {
+            return; // overtaken before it began: nothing is asked of the disk
+        }
+        try {
+            next->result = ZipJob::CountFiles(next->directory, next->mask, next->maxCount,
+                                              next->stop.get_token());
+        } catch (...) {
+            next->result = {}; // a count that failed is a count of nothing, never "..."
+        }
+        if (!next->stop.stop_requested()) {
+            PostMessageW(window, WM_COUNT_DONE, row, next->generation);
+        }
+    };
+    // The task reports its own failures; without a thread the row shows a count of nothing
+    // until its next count, as a count that failed does.
+    if (!m_workers.Submit(task, {})) {
+        {
+            std::lock_guard lock(queue->mutex);
+            queue->waiting.reset();
+        }
+        request->result = {};
+        PostMessageW(window, WM_COUNT_DONE, row, request->generation);
+    }
 }
 
 LRESULT CTarvokZIPDlg::OnCountDone(WPARAM wParam, LPARAM lParam) {

@@ -81,6 +81,7 @@ private:
         FollowEditable,   // opens or closes with that
     };
     struct CountRequest;
+    struct RowQueue;
 
     int SourceCount() const;
     // The steps of OnInitDialog.
@@ -143,6 +144,8 @@ private:
     std::unique_ptr<afx::ITaskbarList3> m_pTaskbarList;
     // The count each row waits for; none where the row shows its newest count.
     std::array<std::shared_ptr<CountRequest>, ZipJob::kMaxSources> m_aPendingCounts;
+    // Per row, the count that waits for a worker; shared with the workers.
+    std::array<std::shared_ptr<RowQueue>, ZipJob::kMaxSources> m_aRowQueues;
     afx::LPARAM m_nCountGeneration = 0;
     // Counts that came in while a run packs the job, shown after it.
     std::vector<std::pair<afx::WPARAM, afx::LPARAM>> m_lstHeldCounts;

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stop_token>
 #include <utility>
 
 using namespace afx;
@@ -21,7 +22,10 @@ class CTarvokZIPWaitDlg::RunWatch : public PackingObserver {
 public:
     explicit RunWatch(HWND window) : m_hWindow(window) {}
 
-    void Cancel() { m_bCancel = true; }
+    void Cancel() {
+        m_bCancel = true;
+        m_stop.request_stop();
+    }
 
     // The newest news, taken on the dialog's thread; the next news is posted again.
     bool TakeNews(std::wstring& file, int& position) {
@@ -44,6 +48,8 @@ private:
         PostIfDue();
         return m_bCancel;
     }
+
+    std::stop_token StopToken() const override { return m_stop.get_token(); }
 
     void FileStarted(const std::wstring& path) override {
         {
@@ -84,6 +90,7 @@ private:
 
     const HWND m_hWindow;
     std::atomic<bool> m_bCancel = false;
+    std::stop_source m_stop;             // stopped with m_bCancel, for the listings of the run
     std::atomic<bool> m_bPosted = false; // a WM_RUN_PROGRESS is on its way
     // The run's thread alone: news not posted yet, and when the last was.
     bool m_bNews = false;
@@ -108,14 +115,31 @@ const MessageMap& CTarvokZIPWaitDlg::GetMessageMap() const {
         OnBnClicked<T>(IDCANCEL, &T::OnCancelRun),
         OnMessage<T>(WM_RUN_PROGRESS, &T::OnRunProgress),
         OnMessage<T>(WM_RUN_DONE, &T::OnRunDone),
+        OnWmTimer<T>(&T::OnTimer),
     };
     return map;
 }
 
-// The Cancel button only asks; the run stops at its next look and then ends the dialog.
+// The Cancel button asks; the run stops at its next look and then ends the dialog. A run that
+// waits on a file that no longer answers looks no more: the dialog ends without it, and the
+// run, stopped, leaves nothing when its wait ends.
 void CTarvokZIPWaitDlg::OnCancelRun() {
     if (m_pWatch) {
         m_pWatch->Cancel();
+    }
+    if (!HasEnded()) {
+        SetTimer(kCancelTimer, kCancelGraceMs);
+    }
+}
+
+void CTarvokZIPWaitDlg::OnTimer(UINT_PTR nIDEvent) {
+    if (nIDEvent != kCancelTimer) {
+        return;
+    }
+    KillTimer(kCancelTimer);
+    if (!HasEnded()) {
+        m_result = PackingRun::Result::Cancelled;
+        EndDialog(IDCANCEL);
     }
 }
 
@@ -142,9 +166,15 @@ BOOL CTarvokZIPWaitDlg::OnInitDialog() {
     }
     ShowWindow(SW_SHOW);
 
-    m_pool.Submit([watch = m_pWatch, job = std::make_shared<const ZipJob>(*m_pJob)] {
-        watch->Finished(PackingRun(*job, *watch).Run());
-    });
+    // A run that fails on its way has left nothing (its writer and report go with it); one
+    // that gets no thread is not made. Either way the dialog hears that nothing was written.
+    std::shared_ptr<RunWatch> watch = m_pWatch;
+    auto notWritten = [watch] { watch->Finished(PackingRun::Result::NotWritten); };
+    if (!m_pool.Submit([watch, job = std::make_shared<const ZipJob>(
+                                   *m_pJob)] { watch->Finished(PackingRun(*job, *watch).Run()); },
+                       notWritten)) {
+        notWritten();
+    }
     return 1;
 }
 
@@ -163,6 +193,10 @@ LRESULT CTarvokZIPWaitDlg::OnRunProgress(WPARAM, LPARAM) {
 }
 
 LRESULT CTarvokZIPWaitDlg::OnRunDone(WPARAM wParam, LPARAM) {
+    if (HasEnded()) {
+        return 0; // ended by a Cancel that the run took too long to hear
+    }
+    KillTimer(kCancelTimer);
     m_result = static_cast<PackingRun::Result>(wParam);
     EndDialog(m_result == PackingRun::Result::Cancelled ? IDCANCEL : IDOK);
     return 0;

@@ -13,7 +13,9 @@
 // its own with a copy of the job: the file in hand, the progress bar, and a Cancel button that
 // takes effect at the run's next look, inside a file too. The dialog's thread only shows what
 // the run posts, so the window answers at every moment. Ends with IDCANCEL when the run was
-// cancelled, IDOK otherwise; GetResult tells how the run ended.
+// cancelled, IDOK otherwise; GetResult tells how the run ended. A run that cannot be started,
+// or that fails on its way, ends as NotWritten; a Cancel ends the dialog within a second even
+// when the run's thread waits on a file that no longer answers (it stops when the wait ends).
 class CTarvokZIPWaitDlg : public afx::CDialogEx {
 public:
     // Steps of the progress bar: fine enough to move during a large file of a large run.
@@ -22,6 +24,8 @@ public:
     // (wParam: the PackingRun::Result).
     static constexpr afx::UINT WM_RUN_PROGRESS = afx::WM_APP + 1;
     static constexpr afx::UINT WM_RUN_DONE = afx::WM_APP + 2;
+    // How long a cancelled run may take to end before the dialog ends without it.
+    static constexpr afx::UINT kCancelGraceMs = 500;
 
     explicit CTarvokZIPWaitDlg(afx::CWnd* pParent = nullptr);
     ~CTarvokZIPWaitDlg() override;
@@ -42,8 +46,11 @@ protected:
     void OnCancelRun();
     afx::LRESULT OnRunProgress(afx::WPARAM wParam, afx::LPARAM lParam);
     afx::LRESULT OnRunDone(afx::WPARAM wParam, afx::LPARAM lParam);
+    void OnTimer(afx::UINT_PTR nIDEvent);
 
 private:
+    static constexpr afx::UINT_PTR kCancelTimer = 1;
+
     // What the run's thread and the dialog share: the run's newest news and the cancel.
     class RunWatch;
 

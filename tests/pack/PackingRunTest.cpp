@@ -3,8 +3,10 @@
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
 #include "HostScene.h"
+#include "InjectedFaults.h"
 #include "PackingRunFixture.h"
 #include "TestPrefix.h"
+#include "pack/ArchiveFaults.h"
 #include "platform/win/Paths.h"
 #include "platform/win/Text.h"
 #include "platform/win/WorkerPool.h"
@@ -231,12 +233,43 @@ TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
                 archive.AddDeflated(
                     MakeEntryName(L"D:\\Daten\\mid\\f" + std::to_wstring(i) + L".bin"), *done),
                 ArchiveWriter::Result::Added);
+            // What the writer holds still counts, until it lets the file go.
+            EXPECT_GE(ahead.HeldMemory(), done->memory) << i;
+            done.reset();
+            ahead.LetGo(i);
         }
         EXPECT_LE(ahead.PeakMemory(), 250000u);
+        EXPECT_EQ(ahead.HeldMemory(), 0u);
     }
     ASSERT_TRUE(archive.Close());
     test::ArchiveCheck check =
         test::CheckArchive(Target(), {{"D/Daten/mid/f29.bin", mid / "f29.bin"}});
+    EXPECT_TRUE(check.valid) << check.output;
+}
+
+// Workers that fail on every file (an allocation refused on their threads) leave the files to
+// the writer: the run ends by itself with the archive of a run without workers.
+TEST_F(PackingRunTest, WorkersThatFailLeaveTheirFilesToTheWriter) {
+    Select(0, L"D:\\Daten\\Config");
+    Select(1, L"D:\\Daten\\large");
+    test::InjectedFaults faults;
+    faults.FailDeflatingAhead(true);
+    ArchiveFaults::Scope scope(faults);
+    ASSERT_EQ(PackingRun(m_job, m_observer, 4).Run(), Result::Finished);
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/large/large.bin", m_d / "Daten" / "large" / "large.bin"},
+                   {"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
+    EXPECT_TRUE(check.valid) << check.output;
+    EXPECT_EQ(check.report.find("Error:"), std::string::npos) << check.report;
+}
+
+// Without a thread for any worker, the run reads and deflates every file itself.
+TEST_F(PackingRunTest, WithoutThreadsForWorkersTheWriterPacksAlone) {
+    Select(0, L"D:\\Daten\\Config");
+    win::CWorkerPool::RefuseThreadsScope refuse(4);
+    ASSERT_EQ(PackingRun(m_job, m_observer, 4).Run(), Result::Finished);
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
     EXPECT_TRUE(check.valid) << check.output;
 }
 

@@ -16,15 +16,19 @@ public:
     void FailNextReadAfter(std::uint64_t bytes) { m_failNextAfter = bytes; }
     // Entries are cut off once this many bytes of them are written (nothing: no limit).
     void LimitEntries(std::optional<std::uint64_t> bytes) { m_entryLimit = bytes; }
+    // Every file handed to a worker fails there with an exception.
+    void FailDeflatingAhead(bool fail) { m_bDeflateFails = fail; }
 
     std::optional<std::uint64_t> ReadableBytes() override {
         return std::exchange(m_failNextAfter, std::nullopt);
     }
     std::optional<std::uint64_t> EntryLimit() override { return m_entryLimit; }
+    bool DeflateFails() override { return m_bDeflateFails; }
 
 private:
     std::optional<std::uint64_t> m_failNextAfter;
     std::optional<std::uint64_t> m_entryLimit;
+    bool m_bDeflateFails = false;
 };
 
 } // namespace test

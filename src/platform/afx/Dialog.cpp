@@ -444,6 +444,7 @@ BOOL CDialogEx::DestroyWindow() {
     }
     m_lstTemplateControls.clear();
     m_mapControls.clear();
+    m_mapTimers.clear();
     QDialog* window = m_pWindow;
     m_pWindow = nullptr;
     m_pClient = nullptr;
@@ -511,6 +512,30 @@ void CDialogEx::DeliverPostedMessages() {
         }
         SendMessageW(msg.message, msg.wParam, msg.lParam);
     }
+}
+
+UINT_PTR CDialogEx::SetTimer(UINT_PTR id, UINT elapse, void* /*timerProc*/) {
+    if (m_pWindow == nullptr) {
+        return 0;
+    }
+    KillTimer(id);
+    auto* timer = new QTimer(m_pWindow);
+    QObject::connect(timer, &QTimer::timeout, m_pWindow,
+                     [this, id] { SendMessageW(WM_TIMER, id); });
+    timer->start(static_cast<int>(elapse));
+    m_mapTimers[id] = timer;
+    return id;
+}
+
+BOOL CDialogEx::KillTimer(UINT_PTR id) {
+    auto it = m_mapTimers.find(id);
+    if (it == m_mapTimers.end()) {
+        return 0;
+    }
+    it->second->stop();
+    it->second->deleteLater(); // it may be the timer whose WM_TIMER is being handled
+    m_mapTimers.erase(it);
+    return 1;
 }
 
 LRESULT CDialogEx::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -16,6 +16,7 @@
 
 class QDialog;
 class QScrollBar;
+class QTimer;
 
 namespace afx {
 
@@ -52,6 +53,11 @@ public:
     // Delivers a window message through the message map (WM_VSCROLL, WM_SIZE, WM_PAINT,
     // WM_GETMINMAXINFO, and the program's own from WM_APP on).
     LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // A timer of the window: WM_TIMER with `id` every `elapse` ms until KillTimer, or until the
+    // window goes. Setting an id that runs starts it anew. Returns `id`; 0 without a window.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse, void* timerProc = nullptr);
+    BOOL KillTimer(UINT_PTR id);
 
     // The colour hook, asked for every control as it is painted.
     HBRUSH CtlColor(CWnd* control, UINT kind);
@@ -154,8 +160,9 @@ private:
     CFont m_fntDialog;
     std::vector<std::unique_ptr<CWnd>> m_lstTemplateControls;
     std::map<UINT, CWnd*> m_mapControls;
-    BaseUnits m_units;   // what dialog units are now
-    BaseUnits m_laidOut; // what the controls were placed with
+    std::map<UINT_PTR, QTimer*> m_mapTimers; // owned by the window
+    BaseUnits m_units;                       // what dialog units are now
+    BaseUnits m_laidOut;                     // what the controls were placed with
     bool m_bEnded = false;
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;

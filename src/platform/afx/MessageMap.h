@@ -113,6 +113,13 @@ MessageMapEntry OnWmDpiChanged(void (T::*fn)(UINT, const CRect*)) {
             }};
 }
 template <class T>
+MessageMapEntry OnWmTimer(void (T::*fn)(UINT_PTR)) {
+    return {WM_TIMER, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM) {
+                (static_cast<T&>(self).*fn)(static_cast<UINT_PTR>(wParam));
+                return LRESULT{0};
+            }};
+}
+template <class T>
 MessageMapEntry OnWmCtlColor(HBRUSH (T::*fn)(CDC*, CWnd*, UINT)) {
     return {WM_CTLCOLOR, 0, 0, 0, [fn](CWnd& self, WPARAM wParam, LPARAM lParam) {
                 CDC dc;

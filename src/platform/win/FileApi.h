@@ -5,6 +5,7 @@
 #include "platform/win/WinTypes.h"
 
 #include <memory>
+#include <stop_token>
 #include <string>
 
 namespace win {
@@ -77,7 +78,9 @@ BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
 // folder listed again right after its listing is read once, and a file of the folder listed
 // last is asked about through that folder's handle. Outside a walk nothing is kept, so no later
 // listing or question is answered from a folder that was replaced meanwhile. Scopes do not
-// nest: an inner one changes nothing.
+// nest: an inner one changes nothing. A stop requested of the outer scope's token ends a
+// listing under way at its next entry (it lists what it has read), so that a walk that is no
+// longer wanted waits for no slow share.
 //
 // The scope is ambient, not an argument, because the calls it speeds up are the Windows API's,
 // which take no context; a native build replaces this layer and its calls keep their shape.
@@ -85,7 +88,7 @@ BOOL FileTimeToSystemTime(const FILETIME* time, SYSTEMTIME* system);
 // (CollectFiles, CountSource, the packing of a source), and WalkFiles asks for it by reference.
 class FolderHandleScope {
 public:
-    FolderHandleScope();
+    explicit FolderHandleScope(std::stop_token stop = {});
     ~FolderHandleScope();
     FolderHandleScope(const FolderHandleScope&) = delete;
     FolderHandleScope& operator=(const FolderHandleScope&) = delete;
@@ -95,5 +98,8 @@ public:
 private:
     std::unique_ptr<State> m_state; // none for an inner scope
 };
+
+// Whether the walk of this thread (its FolderHandleScope) was asked to stop.
+bool WalkStopRequested();
 
 } // namespace win

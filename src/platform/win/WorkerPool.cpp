@@ -1,6 +1,7 @@
 #include "platform/win/WorkerPool.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -17,6 +18,7 @@ struct Census {
     std::condition_variable changed;
     int threads = 0;
     int holds = 0;
+    int refusals = 0; // threads that tests make the system refuse
 };
 
 Census& TheCensus() {
@@ -30,21 +32,47 @@ void WaitWhileHeld() {
     census.changed.wait(lock, [&] { return census.holds == 0; });
 }
 
+// Counts a thread about to start, unless a test makes the system refuse it.
+bool CountNewThread() {
+    Census& census = TheCensus();
+    std::lock_guard lock(census.mutex);
+    if (census.refusals > 0) {
+        --census.refusals;
+        return false;
+    }
+    ++census.threads;
+    return true;
+}
+
+void UncountThread() {
+    Census& census = TheCensus();
+    std::lock_guard lock(census.mutex);
+    --census.threads;
+    census.changed.notify_all();
+}
+
 } // namespace
+
+struct CWorkerPool::Task {
+    std::uint64_t number = 0;
+    std::function<void()> run;
+    std::function<void()> failed;
+};
 
 struct CWorkerPool::State {
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
+    std::deque<Task> tasks;
     int maxThreads = 1;
     int threads = 0;
-    int idle = 0;
+    int idle = 0; // threads waiting for a task
+    std::uint64_t submitted = 0;
     bool stopped = false;
 };
 
 void CWorkerPool::RunThread(std::shared_ptr<State> state) {
     for (;;) {
-        std::function<void()> task;
+        Task task;
         {
             std::unique_lock lock(state->mutex);
             ++state->idle;
@@ -65,17 +93,22 @@ void CWorkerPool::RunThread(std::shared_ptr<State> state) {
         }
         if (!dropped) {
             try {
-                task();
+                task.run();
             } catch (...) {
-                // A task reports through its own message; one that failed reports nothing.
+                // The task could not report: its failure handler does, so that nothing waits
+                // for it for ever.
+                if (task.failed) {
+                    try {
+                        task.failed();
+                    } catch (...) {
+                        // A report that fails itself has nobody left to tell.
+                    }
+                }
             }
         }
     }
     state.reset();
-    Census& census = TheCensus();
-    std::lock_guard lock(census.mutex);
-    --census.threads;
-    census.changed.notify_all();
+    UncountThread();
 }
 
 CWorkerPool::CWorkerPool(int maxThreads) : m_pState(std::make_shared<State>()) {
@@ -83,7 +116,7 @@ CWorkerPool::CWorkerPool(int maxThreads) : m_pState(std::make_shared<State>()) {
 }
 
 CWorkerPool::~CWorkerPool() {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Task> dropped;
     {
         std::lock_guard lock(m_pState->mutex);
         m_pState->stopped = true;
@@ -92,36 +125,49 @@ CWorkerPool::~CWorkerPool() {
     m_pState->wake.notify_all();
 }
 
-void CWorkerPool::Submit(std::function<void()> task) {
+bool CWorkerPool::StartThread() {
+    if (!CountNewThread()) {
+        return false;
+    }
+    try {
+        // The thread holds the only other reference to the state, given up as it ends.
+        std::thread(&CWorkerPool::RunThread, m_pState).detach();
+        return true;
+    } catch (...) {
+        // std::system_error: the system has no thread to give (EAGAIN).
+        UncountThread();
+        return false;
+    }
+}
+
+bool CWorkerPool::Submit(std::function<void()> task, std::function<void()> failed) {
     State& state = *m_pState;
     bool spawn = false;
+    std::uint64_t number = 0;
     {
         std::lock_guard lock(state.mutex);
-        state.tasks.push_back(std::move(task));
-        if (state.idle == 0 && state.threads < state.maxThreads) {
+        number = ++state.submitted;
+        state.tasks.push_back({number, std::move(task), std::move(failed)});
+        // Every task that waits beyond the idle threads gets a thread of its own, up to the
+        // pool's size: a burst of tasks starts as many threads as it can use at once.
+        if (state.tasks.size() > static_cast<std::size_t>(state.idle) &&
+            state.threads < state.maxThreads) {
             ++state.threads;
             spawn = true;
         }
     }
-    if (spawn) {
-        Census& census = TheCensus();
-        {
-            std::lock_guard lock(census.mutex);
-            ++census.threads;
-        }
-        try {
-            std::thread(&CWorkerPool::RunThread, m_pState).detach();
-        } catch (...) {
-            // No thread to be had: the tasks wait for one of the pool's others, or the next.
-            {
-                std::lock_guard lock(census.mutex);
-                --census.threads;
-            }
-            std::lock_guard lock(state.mutex);
-            --state.threads;
+    if (spawn && !StartThread()) {
+        std::lock_guard lock(state.mutex);
+        --state.threads;
+        if (state.threads == 0) {
+            // No thread will ever take it: the caller does the work another way.
+            std::erase_if(state.tasks,
+                          [number](const Task& queued) { return queued.number == number; });
+            return false;
         }
     }
     state.wake.notify_one();
+    return true;
 }
 
 void CWorkerPool::WaitForAllThreads() {
@@ -141,6 +187,18 @@ CWorkerPool::HoldScope::~HoldScope() {
     std::lock_guard lock(census.mutex);
     --census.holds;
     census.changed.notify_all();
+}
+
+CWorkerPool::RefuseThreadsScope::RefuseThreadsScope(int count) {
+    Census& census = TheCensus();
+    std::lock_guard lock(census.mutex);
+    census.refusals = count;
+}
+
+CWorkerPool::RefuseThreadsScope::~RefuseThreadsScope() {
+    Census& census = TheCensus();
+    std::lock_guard lock(census.mutex);
+    census.refusals = 0;
 }
 
 } // namespace win

@@ -22,7 +22,12 @@ public:
     CWorkerPool(const CWorkerPool&) = delete;
     CWorkerPool& operator=(const CWorkerPool&) = delete;
 
-    void Submit(std::function<void()> task);
+    // Queues `task`; a thread is started for it whenever tasks wait and fewer than
+    // `maxThreads` run. Should the task throw, `failed` reports in its place (on the same
+    // thread), so that whoever waits for its report hears of it. False when no thread could be
+    // started and the pool has none: the task was not taken, and the caller does the work
+    // another way (a later Submit tries to start a thread again).
+    bool Submit(std::function<void()> task, std::function<void()> failed);
 
     // For tests: returns once every thread of every pool has ended, so that no task outlives
     // the test that started it.
@@ -38,10 +43,23 @@ public:
         HoldScope& operator=(const HoldScope&) = delete;
     };
 
+    // For tests: while one exists, the next `count` threads that a pool would start cannot be
+    // had, as when the system refuses a new thread.
+    class RefuseThreadsScope {
+    public:
+        explicit RefuseThreadsScope(int count);
+        ~RefuseThreadsScope();
+        RefuseThreadsScope(const RefuseThreadsScope&) = delete;
+        RefuseThreadsScope& operator=(const RefuseThreadsScope&) = delete;
+    };
+
 private:
     struct State;
+    struct Task;
     // One thread of a pool: takes the next task until the pool is gone.
     static void RunThread(std::shared_ptr<State> state);
+    // Starts one more thread; false when the system (or a test) refuses it.
+    bool StartThread();
 
     std::shared_ptr<State> m_pState;
 };

@@ -99,7 +99,7 @@ std::shared_ptr<HostListing> ReadFolder(int fd, const std::string& hostPath, boo
     Ancestors ancestors(hostPath);
     std::wstring& names = listing->names;
     alignas(dirent64) char buffer[32768];
-    for (;;) {
+    while (!WalkStopRequested()) {
         ssize_t length = getdents64(fd, buffer, sizeof buffer);
         if (length <= 0) {
             break;
@@ -126,7 +126,7 @@ std::shared_ptr<HostListing> ReadFolder(int fd, const std::string& hostPath, boo
                 attributes = FILE_ATTRIBUTE_ARCHIVE;
             } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
                 struct stat st {};
-                if (fstatat(fd, entry->d_name, &st, 0) != 0) {
+                if (WalkStopRequested() || fstatat(fd, entry->d_name, &st, 0) != 0) {
                     names.resize(offset);
                     continue;
                 }
@@ -160,6 +160,7 @@ struct FolderHandleScope::State {
     }
     // The open folders of the walk, outermost first; the last is the one listed last.
     std::vector<WalkFolder> chain;
+    std::stop_token stop;
 };
 
 namespace {
@@ -203,11 +204,16 @@ int OpenListedFolder(const std::wstring& root, std::string& hostPath) {
 
 } // namespace
 
-FolderHandleScope::FolderHandleScope() {
+FolderHandleScope::FolderHandleScope(std::stop_token stop) {
     if (t_walk == nullptr) {
         m_state = std::make_unique<State>();
+        m_state->stop = std::move(stop);
         t_walk = m_state.get();
     }
+}
+
+bool WalkStopRequested() {
+    return t_walk != nullptr && t_walk->stop.stop_requested();
 }
 
 FolderHandleScope::~FolderHandleScope() {

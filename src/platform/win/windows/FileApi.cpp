@@ -135,10 +135,31 @@ HANDLE ReOpenFile(HANDLE file, DWORD access, DWORD /*shareMode*/, DWORD flags) {
 }
 
 // On Windows a walk keeps nothing: the file system caches what it lists.
-struct FolderHandleScope::State {};
+struct FolderHandleScope::State {
+    std::stop_token stop;
+};
 
-FolderHandleScope::FolderHandleScope() = default;
+namespace {
 
-FolderHandleScope::~FolderHandleScope() = default;
+thread_local FolderHandleScope::State* t_walk = nullptr;
+
+} // namespace
+
+FolderHandleScope::FolderHandleScope(std::stop_token stop) {
+    if (t_walk == nullptr) {
+        m_state = std::make_unique<State>(State{std::move(stop)});
+        t_walk = m_state.get();
+    }
+}
+
+FolderHandleScope::~FolderHandleScope() {
+    if (m_state) {
+        t_walk = nullptr;
+    }
+}
+
+bool WalkStopRequested() {
+    return t_walk != nullptr && t_walk->stop.stop_requested();
+}
 
 } // namespace win

@@ -43,7 +43,7 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
         auto offset = static_cast<std::uint32_t>(listing->names.size());
         listing->names.append(name);
         listing->entries.push_back({offset, static_cast<std::uint32_t>(name.size()), attributes});
-    } while (::FindNextFileW(find, &data));
+    } while (!WalkStopRequested() && ::FindNextFileW(find, &data));
     ::FindClose(find);
     SortListing(*listing);
     m_pListing = std::move(listing);
