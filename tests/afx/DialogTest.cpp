@@ -62,6 +62,8 @@ const DialogItem kItems[] = {
 const DialogTemplate kTemplate = {kTemplateId, 200,           130, WS_CAPTION | WS_VSCROLL,
                                   0,           L"Layer test", 8,   kItems};
 
+constexpr UINT kPosted = WM_APP + 1;
+
 // A dialog that writes down what reaches its handlers.
 class CRecordingDlg : public CDialogEx {
 public:
@@ -100,9 +102,16 @@ protected:
             OnEnKillFocusRange<T>(kEdit, kBrowse, &T::OnKillFocus),
             OnBnClicked<T>(kCheck, &T::OnCheck),
             OnWmCtlColor<T>(&T::OnCtlColor),
+            OnMessage<T>(kPosted, &T::OnPosted),
+            OnWmTimer<T>(&T::OnTimer),
         };
         return map;
     }
+    LRESULT OnPosted(WPARAM wParam, LPARAM) {
+        m_events.push_back("posted " + std::to_string(wParam));
+        return 0;
+    }
+    void OnTimer(UINT_PTR id) { m_events.push_back("timer " + std::to_string(id)); }
     void OnUpdate(UINT id) { m_events.push_back("update " + std::to_string(id)); }
     void OnChangeEdit() { m_events.push_back("change"); }
     void OnKillFocus(UINT id) { m_events.push_back("killfocus " + std::to_string(id)); }
@@ -283,6 +292,33 @@ TEST_F(DialogTest, PumpingOneWindowHoldsTheTimersAndInputOfTheOthers) {
 
     PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); // the whole queue: the held timer fires
     EXPECT_EQ(fired.back(), "other");
+}
+
+// Handles are never given twice, so a worker's post to a window that is gone reaches no
+// window made since; a timer ticks until it is killed.
+TEST_F(DialogTest, PostsReachTheirWindowAloneAndTimersTickUntilKilled) {
+    std::vector<HWND> handles;
+    for (int i = 0; i < 2; ++i) {
+        CRecordingDlg gone; // the same place each time
+        ASSERT_TRUE(gone.Create());
+        handles.push_back(gone.GetSafeHwnd());
+    }
+    EXPECT_NE(handles[0], handles[1]);
+    EXPECT_EQ(PostMessageW(handles[0], kPosted, 1, 0), 0);
+    EXPECT_EQ(PostMessageW(m_dialog.GetSafeHwnd(), kPosted, 2, 0), 1);
+    m_dialog.SetTimer(7, 10);
+    auto ticks = [this](const char* timer) {
+        return std::count(m_dialog.m_events.begin(), m_dialog.m_events.end(), timer);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&ticks] { return ticks("timer 7") >= 2; }, 30000));
+    EXPECT_EQ(m_dialog.KillTimer(7), 1);
+    const auto killedAt = ticks("timer 7");
+    m_dialog.SetTimer(8, 10); // ticks in the time the killed one would have ticked
+    EXPECT_TRUE(QTest::qWaitFor([&ticks] { return ticks("timer 8") >= 3; }, 30000));
+    m_dialog.KillTimer(8);
+    EXPECT_EQ(ticks("timer 7"), killedAt);
+    EXPECT_EQ(std::count(m_dialog.m_events.begin(), m_dialog.m_events.end(), "posted 2"), 1);
+    EXPECT_EQ(std::count(m_dialog.m_events.begin(), m_dialog.m_events.end(), "posted 1"), 0);
 }
 
 namespace {

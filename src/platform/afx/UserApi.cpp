@@ -251,7 +251,8 @@ HICON LoadIconW(UINT id) {
 
 BOOL PeekMessageW(MSG* /*msg*/, HWND hwnd, UINT /*filterMin*/, UINT /*filterMax*/,
                   UINT /*remove*/) {
-    QWidget* window = hwnd != nullptr ? reinterpret_cast<CWnd*>(hwnd)->GetWidget() : nullptr;
+    CWnd* wnd = hwnd != nullptr ? CWnd::FromHandle(hwnd) : nullptr;
+    QWidget* window = wnd != nullptr ? wnd->GetWidget() : nullptr;
     if (window == nullptr) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return 0;

@@ -13,6 +13,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+
 namespace afx {
 
 namespace {
@@ -66,9 +70,33 @@ struct CWnd::WidgetRef {
     QPointer<QWidget> widget;
 };
 
-CWnd::CWnd() = default;
+namespace {
+
+// The windows that exist, by handle; touched on the windows' thread alone.
+std::unordered_map<HWND, CWnd*>& Handles() {
+    static auto* handles = new std::unordered_map<HWND, CWnd*>;
+    return *handles;
+}
+
+HWND NewHandle() {
+    // Counted up from where Windows' handles begin, one per window made; never given twice.
+    static std::atomic<std::uintptr_t> last{0x10000};
+    return reinterpret_cast<HWND>(last.fetch_add(4) + 4);
+}
+
+} // namespace
+
+CWnd::CWnd() : m_hWnd(NewHandle()) {
+    Handles().emplace(m_hWnd, this);
+}
+
+CWnd* CWnd::FromHandle(HWND handle) {
+    auto it = Handles().find(handle);
+    return it != Handles().end() ? it->second : nullptr;
+}
 
 CWnd::~CWnd() {
+    Handles().erase(m_hWnd);
     if (m_pSite != nullptr) {
         m_pSite->UnregisterControl(this);
     }

@@ -27,7 +27,11 @@ public:
 
     // The Qt widget behind the window (null once it is gone); for the layer and for tests.
     QWidget* GetWidget() const;
-    HWND GetSafeHwnd() const { return reinterpret_cast<HWND>(const_cast<CWnd*>(this)); }
+    // The window's handle: never that of another window of the process, even of one that is
+    // gone, so that a message posted to a window that is gone reaches no other.
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    // The window object of a handle, as long as the window exists; on the windows' thread.
+    static CWnd* FromHandle(HWND handle);
     // The window object of a widget, or of its nearest ancestor that has one (as FromHandle
     // finds the object of a window handle); for the layer.
     static CWnd* FromObject(const QObject* object);
@@ -102,6 +106,7 @@ protected:
 private:
     struct WidgetRef;
     std::unique_ptr<WidgetRef> m_pRef;
+    HWND m_hWnd;
 };
 
 } // namespace afx
