@@ -265,6 +265,14 @@ int DeflateAhead::UsableProcessors() {
     win::DWORD_PTR process = 0;
     win::DWORD_PTR system = 0;
     if (win::GetProcessAffinityMask(win::GetCurrentProcess(), &process, &system) && process != 0) {
+        // A mask holds 64 processors; a process that may use all of them may use more (another
+        // processor group on Windows, a larger machine on Linux).
+        if (~process == 0) {
+            if (win::DWORD all = win::GetActiveProcessorCount(win::ALL_PROCESSOR_GROUPS);
+                all > 64) {
+                return static_cast<int>(all);
+            }
+        }
         return std::popcount(process);
     }
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -1,6 +1,7 @@
 #include "ArchiveCheck.h"
 #include "Fixtures.h"
 #include "HostCommand.h"
+#include "HostScene.h"
 #include "InjectedFaults.h"
 #include "MainDialogFixture.h"
 #include "Permissions.h"
@@ -8,6 +9,7 @@
 #include "ScopedFuseMirror.h"
 #include "ScopedTmpfs.h"
 #include "TestPrefix.h"
+#include "pack/ArchiveFaults.h"
 #include "pack/ArchiveWriter.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
@@ -23,10 +25,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <stdexcept>
 #include <sys/stat.h>
 
 using namespace afx;
@@ -604,4 +609,91 @@ TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
         EXPECT_EQ(after, before) << "left behind in " << c.tmp;
         m_dialog.reset();
     }
+}
+
+namespace {
+
+// Faults met as the run takes up its first file: it throws there, or waits there until the
+// test lets it go, as a run whose file stopped answering; the files after it read as usual.
+class FirstFileFaults : public ArchiveFaults {
+public:
+    enum class Kind { Throws, Hangs };
+    explicit FirstFileFaults(Kind kind) : m_kind(kind) {}
+
+    std::optional<std::uint64_t> ReadableBytes() override {
+        if (m_bMet.exchange(true)) {
+            return std::nullopt;
+        }
+        if (m_kind == Kind::Throws) {
+            throw std::runtime_error("the run's own code failed");
+        }
+        m_released.wait();
+        return std::nullopt;
+    }
+    void Release() { m_release.set_value(); }
+    bool Met() const { return m_bMet; }
+
+private:
+    Kind m_kind;
+    std::atomic<bool> m_bMet = false;
+    std::promise<void> m_release;
+    std::shared_future<void> m_released = m_release.get_future().share();
+};
+
+} // namespace
+
+TEST_F(PackingTest, ARunThatFailsOnItsWayEndsTheDialogAndLeavesNothing) {
+    FirstFileFaults faults(FirstFileFaults::Kind::Throws);
+    ArchiveFaults::Scope scope(faults);
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    EXPECT_EQ(Start(),
+              (std::vector<std::wstring>{L"D:\\out\\TarvokZIP.zip could not be written!"}));
+    m_dialog.reset();
+    win::CWorkerPool::WaitForAllThreads();
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+    EXPECT_EQ(test::FilesHeldOpenBelow(m_prefix.Root()), std::vector<fs::path>{});
+}
+
+// A run whose thread waits on a file that no longer answers: Cancel ends the dialog all the
+// same, a second run packs as usual, and the first, once its wait ends, leaves the second's
+// archive as it was.
+TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
+    FirstFileFaults faults(FirstFileFaults::Kind::Hangs);
+    ArchiveFaults::Scope scope(faults);
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [&faults](CDialogEx& run) {
+        EXPECT_TRUE(QTest::qWaitFor([&faults] { return faults.Met(); }, 30000));
+        run.GetWidget()->findChild<QPushButton*>()->click();
+    });
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
+    EXPECT_FALSE(fs::exists(Target()));
+
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    test::ArchiveCheck check = test::CheckArchive(
+        Target(), {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
+    ASSERT_TRUE(check.valid) << check.output;
+    const auto written = fs::last_write_time(Target());
+
+    faults.Release();
+    m_dialog.reset();
+    win::CWorkerPool::WaitForAllThreads();
+    EXPECT_EQ(fs::last_write_time(Target()), written);
+    EXPECT_TRUE(test::CheckArchive(Target(), {}).valid);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_d / "out"), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+}
+
+// Without a thread for the run, the dialog says the archive was not written; the next Start,
+// which gets one, packs.
+TEST_F(PackingTest, ARunWithoutAThreadIsReportedAndTheNextStartPacks) {
+    Open([this](ZipJob&) { SelectOnly({kConfig}); });
+    {
+        win::CWorkerPool::RefuseThreadsScope refuse(1);
+        EXPECT_EQ(Start(),
+                  (std::vector<std::wstring>{L"D:\\out\\TarvokZIP.zip could not be written!"}));
+    }
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
+    EXPECT_TRUE(test::CheckArchive(Target(), {}).valid);
 }

@@ -1,5 +1,6 @@
 #include "platform/win/Paths.h"
 
+#include "ScopedFrozenShare.h"
 #include "TestPrefix.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
@@ -7,7 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace win;
@@ -167,4 +175,65 @@ TEST_F(PathsTest, FolderHandlesServeOneWalkOnly) {
     test::TestPrefix::WriteFile(m_d / "F" / "a.txt", "12345");
     ASSERT_TRUE(StatWindowsPath(L"D:\\F\\a.txt", st));
     EXPECT_EQ(st.st_size, 5);
+}
+
+namespace {
+
+// The system call that a thread of this process is blocked in; nothing while it runs.
+std::optional<long> BlockedSyscall(pid_t thread) {
+    std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+    std::string first;
+    if (!(file >> first) || first == "running" || first == "-1") {
+        return std::nullopt;
+    }
+    return std::stol(first);
+}
+
+// Waits for a condition of other threads, at most `limit`.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::seconds limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+} // namespace
+
+// A drive whose root no longer answers keeps the thread that reads the drive table waiting,
+// and no other: a mapping on another drive goes on meanwhile.
+TEST_F(PathsTest, ADriveRootThatHangsKeepsNoOtherMappingWaiting) {
+    // A folder of the share that nobody looked up yet: the kernel asks the share for it.
+    test::TestPrefix::MakeDir(m_prefix.Root() / "share-data" / "root");
+    test::ScopedFrozenShare share(m_prefix.Root() / "share-data", m_prefix.Root() / "share");
+    if (!share.Mounted()) {
+        GTEST_SKIP() << "no right to mount FUSE for a share that stops answering";
+    }
+    ASSERT_TRUE(PathIsDirectoryW(L"D:\\Daten")); // the table is read before S: exists
+    fs::create_directory_symlink(m_prefix.Root() / "share" / "root",
+                                 m_prefix.Prefix() / "dosdevices" / "s:");
+
+    std::atomic<pid_t> reader = 0;
+    auto reload = std::async(std::launch::async, [&reader] {
+        reader = gettid();
+        return PathIsDirectoryW(L"S:\\"); // a missing drive reads the table anew
+    });
+    // Until the reader waits on the share, not on a lock (futex).
+    constexpr long kFutex = 202;
+    EXPECT_TRUE(WaitUntil(
+        [&reader] {
+            std::optional<long> call = reader != 0 ? BlockedSyscall(reader) : std::nullopt;
+            return call && *call != kFutex;
+        },
+        std::chrono::seconds(30)));
+
+    auto other = std::async(std::launch::async, [] { return PathIsDirectoryW(L"D:\\Daten"); });
+    bool answered = other.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    share.Thaw();
+    EXPECT_TRUE(answered) << "a mapping on D: waited for the share";
+    EXPECT_TRUE(other.get());
+    EXPECT_TRUE(reload.get());
 }

@@ -28,4 +28,9 @@ HANDLE GetCurrentProcess();
 BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
                             DWORD_PTR* lpSystemAffinityMask);
 
+// The processors of every group (ALL_PROCESSOR_GROUPS, the only group asked about), past the
+// 64 that a mask holds; on Linux those that the process may run on.
+inline constexpr WORD ALL_PROCESSOR_GROUPS = 0xFFFF;
+DWORD GetActiveProcessorCount(WORD GroupNumber);
+
 } // namespace win

@@ -29,6 +29,14 @@ std::string JoinHost(const std::string& base, std::string_view name);
 // $HOME, else the user's home folder from the user database.
 std::string HostHomeFolder();
 
+// The effective user's login name and home folder from the user database; nothing when it
+// has no entry for the user.
+struct HostUser {
+    std::string name;
+    std::string home;
+};
+std::optional<HostUser> EffectiveHostUser();
+
 // CreateUnnamedFileW on a host folder.
 HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode);
 

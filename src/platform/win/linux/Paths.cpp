@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -58,8 +57,10 @@ DevicesState StateOf(const std::string& devices) {
 }
 
 // The drive table as last read. Shared by every thread that maps a path (the counting
-// workers too), so it is read and replaced under its lock and handed out as a snapshot; never
-// destroyed, since a worker may still map a path while the program ends.
+// workers too), so it is replaced under its lock and handed out as a snapshot; never
+// destroyed, since a worker may still map a path while the program ends. The lock is held only
+// to look at the table or to swap it: reading the drive links asks every drive's root, which
+// may be a share that no longer answers, and no other thread waits for that.
 struct CachedDrives {
     std::mutex mutex;
     DevicesState state;
@@ -71,11 +72,17 @@ CachedDrives& Cache() {
     return *cache;
 }
 
-// Reads the drive links of `prefix` into the cache; the caller holds its lock.
-void Load(CachedDrives& cache, const std::string& prefix) {
+struct LoadedDrives {
+    DevicesState state;
+    std::shared_ptr<const DriveTable> table;
+};
+
+// Reads the drive links of `prefix`, without the cache's lock.
+LoadedDrives Load(const std::string& prefix) {
     auto table = std::make_shared<DriveTable>();
     std::string devices = prefix + "/dosdevices";
-    cache.state = StateOf(devices);
+    LoadedDrives loaded;
+    loaded.state = StateOf(devices); // before the links: a change while they are read shows
     table->prefix = prefix;
     bool rootMapped = false;
     if (DIR* dir = opendir(devices.c_str())) {
@@ -101,39 +108,53 @@ void Load(CachedDrives& cache, const std::string& prefix) {
     if (!rootMapped) {
         table->roots[25].assign(1, '/'); // assign(): GCC 12 warns falsely on = "/"
     }
-    cache.table = std::move(table);
-}
-
-// The drive table of the current prefix, as the cache holds it; the caller holds its lock.
-const std::shared_ptr<const DriveTable>& LockedDrives(CachedDrives& cache) {
-    const char* variable = std::getenv("WINEPREFIX");
-    bool same = cache.table != nullptr &&
-                (variable != nullptr && *variable != '\0' ? cache.table->prefix == variable
-                                                          : cache.table->prefix == WinePrefix());
-    if (!same) {
-        Load(cache, WinePrefix());
-    }
-    return cache.table;
+    loaded.table = std::move(table);
+    return loaded;
 }
 
 // The drive table of the current prefix. It is read once per prefix: lookups run on the
 // cached table, and a lookup that misses asks RefreshDrives whether the drive links changed.
 std::shared_ptr<const DriveTable> Drives() {
     CachedDrives& cache = Cache();
+    const std::string prefix = WinePrefix();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.table != nullptr && cache.table->prefix == prefix) {
+            return cache.table;
+        }
+    }
+    LoadedDrives loaded = Load(prefix);
     std::lock_guard lock(cache.mutex);
-    return LockedDrives(cache);
+    // Another thread may have read the same prefix meanwhile: either table is as good.
+    if (cache.table == nullptr || cache.table->prefix != prefix) {
+        cache.state = loaded.state;
+        cache.table = std::move(loaded.table);
+    }
+    return cache.table;
 }
 
 // Reads the drive table anew when a drive link was added, removed or replaced since it was
 // read (the dosdevices folder changed). True when it was read anew.
 bool RefreshDrives() {
     CachedDrives& cache = Cache();
-    std::lock_guard lock(cache.mutex);
-    const std::string prefix = LockedDrives(cache)->prefix;
-    if (StateOf(prefix + "/dosdevices") == cache.state) {
+    const std::shared_ptr<const DriveTable> current = Drives();
+    DevicesState seen;
+    {
+        std::lock_guard lock(cache.mutex);
+        if (cache.table != current) {
+            return true; // read anew by another thread since
+        }
+        seen = cache.state;
+    }
+    if (StateOf(current->prefix + "/dosdevices") == seen) {
         return false;
     }
-    Load(cache, prefix);
+    LoadedDrives loaded = Load(current->prefix);
+    std::lock_guard lock(cache.mutex);
+    if (cache.table == current) {
+        cache.state = loaded.state;
+        cache.table = std::move(loaded.table);
+    }
     return true;
 }
 
@@ -244,13 +265,8 @@ std::string HostHomeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         return home;
     }
-    // The reentrant form: the counting workers map paths too.
-    passwd entry{};
-    passwd* pw = nullptr;
-    std::array<char, 4096> buffer{};
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pw) == 0 && pw != nullptr &&
-        pw->pw_dir != nullptr) {
-        return pw->pw_dir;
+    if (std::optional<HostUser> user = EffectiveHostUser(); user && !user->home.empty()) {
+        return user->home;
     }
     return "/";
 }

@@ -2,8 +2,10 @@
 
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <netdb.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace win {
 
@@ -51,31 +54,83 @@ BOOL GetComputerNameExW(COMPUTER_NAME_FORMAT format, wchar_t* lpBuffer, DWORD* n
 }
 
 BOOL GetUserNameW(wchar_t* lpBuffer, DWORD* pcbBuffer) {
-    // Asked by the packing run's thread: the reentrant lookup.
-    passwd entry{};
-    passwd* pw = nullptr;
-    std::array<char, 4096> buffer{};
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pw) != 0 || pw == nullptr ||
-        pw->pw_name == nullptr) {
+    std::optional<HostUser> user = EffectiveHostUser();
+    if (!user || user->name.empty()) {
         return false;
     }
-    return CopyName(Utf8ToWide(pw->pw_name), lpBuffer, pcbBuffer, true);
+    return CopyName(Utf8ToWide(user->name), lpBuffer, pcbBuffer, true);
+}
+
+std::optional<HostUser> EffectiveHostUser() {
+    // Asked by the packing run's thread and the counting workers: the reentrant lookup, with a
+    // buffer as large as the entry needs (a directory service's entry may be long).
+    std::vector<char> buffer(4096);
+    for (;;) {
+        passwd entry{};
+        passwd* pw = nullptr;
+        int error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &pw);
+        if (error == ERANGE && buffer.size() < (std::size_t{1} << 24)) {
+            buffer.resize(buffer.size() * 4);
+            continue;
+        }
+        if (error != 0 || pw == nullptr) {
+            return std::nullopt;
+        }
+        return HostUser{pw->pw_name != nullptr ? pw->pw_name : "",
+                        pw->pw_dir != nullptr ? pw->pw_dir : ""};
+    }
 }
 
 HANDLE GetCurrentProcess() {
     return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1)); // as Windows' pseudo handle
 }
 
+namespace {
+
+// The processors the process may run on, in a set as large as the kernel's (more than the
+// 1,024 of a cpu_set_t where the machine has them).
+struct AffinitySet {
+    AffinitySet() {
+        for (int count = CPU_SETSIZE;; count *= 2) {
+            set = CPU_ALLOC(static_cast<std::size_t>(count));
+            if (set == nullptr) {
+                return;
+            }
+            size = CPU_ALLOC_SIZE(static_cast<std::size_t>(count));
+            CPU_ZERO_S(size, set);
+            if (sched_getaffinity(0, size, set) == 0) {
+                return;
+            }
+            CPU_FREE(set);
+            set = nullptr;
+            if (errno != EINVAL || count >= (1 << 20)) {
+                return;
+            }
+        }
+    }
+    ~AffinitySet() {
+        if (set != nullptr) {
+            CPU_FREE(set);
+        }
+    }
+    AffinitySet(const AffinitySet&) = delete;
+    AffinitySet& operator=(const AffinitySet&) = delete;
+
+    cpu_set_t* set = nullptr;
+    std::size_t size = 0;
+};
+
+} // namespace
+
 BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
                             DWORD_PTR* lpSystemAffinityMask) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (hProcess != GetCurrentProcess() || sched_getaffinity(0, sizeof set, &set) != 0) {
+    AffinitySet affinity;
+    if (hProcess != GetCurrentProcess() || affinity.set == nullptr) {
         return false;
     }
     DWORD_PTR process = 0;
     for (unsigned cpu = 0; cpu < 8 * sizeof(DWORD_PTR); ++cpu) {
-        process |= CPU_ISSET(cpu, &set) ? DWORD_PTR{1} << cpu : 0;
+        process |= CPU_ISSET_S(cpu, affinity.size, affinity.set) ? DWORD_PTR{1} << cpu : 0;
     }
     long online = sysconf(_SC_NPROCESSORS_ONLN);
     unsigned systemCount = online > 0 ? static_cast<unsigned>(online) : 1;
@@ -83,6 +138,14 @@ BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
     *lpSystemAffinityMask =
         systemCount >= 8 * sizeof(DWORD_PTR) ? ~DWORD_PTR{0} : (DWORD_PTR{1} << systemCount) - 1;
     return true;
+}
+
+DWORD GetActiveProcessorCount(WORD GroupNumber) {
+    AffinitySet affinity;
+    if (GroupNumber != ALL_PROCESSOR_GROUPS || affinity.set == nullptr) {
+        return 0;
+    }
+    return static_cast<DWORD>(CPU_COUNT_S(affinity.size, affinity.set));
 }
 
 LANGID GetUserDefaultUILanguage() {

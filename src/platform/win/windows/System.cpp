@@ -41,6 +41,10 @@ BOOL GetProcessAffinityMask(HANDLE hProcess, DWORD_PTR* lpProcessAffinityMask,
     return true;
 }
 
+DWORD GetActiveProcessorCount(WORD GroupNumber) {
+    return ::GetActiveProcessorCount(GroupNumber);
+}
+
 LANGID GetUserDefaultUILanguage() {
     return ::GetUserDefaultUILanguage();
 }
