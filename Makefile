@@ -4,8 +4,8 @@
 #             and the commit messages, build with sanitizers and warnings as errors, run every
 #             test; then the threaded suites under ThreadSanitizer (make tsan); then build the
 #             Windows program and run its tests under Wine (scripts/test-windows). CI runs this.
-# make check: the inner loop: the checks, the test build and the unit suites (no end-to-end
-#             scenarios, no package, no Windows).
+# make check: the inner loop: the checks, the test build and the unit suites, in parallel (no
+#             end-to-end scenarios, no package, no Windows, no gigabyte size ladders).
 # Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
@@ -20,6 +20,8 @@ TSAN_SUITES := win_tests job_tests ui_tests pack_tests packing_tests
 # The packing run's tests of pack_tests; its writer tests of many gigabytes are no threads' tests.
 TSAN_FILTER_pack_tests := PackingRunTest.*:*DeflatedAway*
 CMAKE_GEN := -G Ninja
+# make check runs the unit suites side by side, one per processor.
+JOBS := $(shell nproc)
 
 .PHONY: test check checks test-build tsan build demo run bench package windows clean
 
@@ -37,13 +39,14 @@ test:
 	@echo "make test: 6/6 the Windows program and its tests under Wine (scripts/test-windows)"
 	bash scripts/test-windows
 
-# The fast inner loop: the checks, the test build and the unit suites, without the end-to-end
-# scenarios, the package and the Windows build.
+# The fast inner loop: the checks, the test build and the unit suites in parallel, without the
+# end-to-end scenarios, the package, the Windows build and the suites labelled "gigabytes"
+# (the size ladders, which write and read gigabytes; make test runs them).
 check:
 	bash scripts/install-deps test
 	$(MAKE) --no-print-directory checks
 	$(MAKE) --no-print-directory test-build
-	ctest --test-dir $(BUILD_TEST) --output-on-failure -E '^(e2e|package)[.]'
+	ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) -E '^(e2e|package)[.]' -LE '^gigabytes$$'
 
 checks:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

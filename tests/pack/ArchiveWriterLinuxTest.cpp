@@ -214,8 +214,11 @@ TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
 }
 
-// The checks inflate 6 GiB, which the Windows reader holds in memory.
-TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
+// The checks inflate 6 GiB, which the Windows reader holds in memory. A suite of its own: the
+// gigabyte ladders run in make test, not in make check's inner loop.
+class ArchiveWriterGigabytes : public ArchiveWriterTest {};
+
+TEST_F(ArchiveWriterGigabytes, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
     // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
     // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
     // together. The files are sparse: the disk holds none of their zeros.
