@@ -28,7 +28,7 @@ JOBS := $(shell nproc)
 test:
 	@echo "make test: 1/6 the packages of every purpose (scripts/install-deps test)"
 	bash scripts/install-deps test
-	@echo "make test: 2/6 formatting, path names, layers, macros, version and commit messages"
+	@echo "make test: 2/6 formatting, path names, layers, macros, manual pages, version, commits"
 	$(MAKE) --no-print-directory checks
 	@echo "make test: 3/6 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
 	$(MAKE) --no-print-directory test-build
@@ -53,6 +53,7 @@ checks:
 	python3 scripts/check-paths
 	python3 scripts/check-layers
 	python3 scripts/check-win-macros
+	python3 scripts/check-manpages
 	bash scripts/check-version
 	bash scripts/check-commits
 
