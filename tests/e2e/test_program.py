@@ -155,6 +155,49 @@ class NothingLeftBehind(ProgramTest):
                          {"Documents/TarvokZIP.zip"})
 
 
+class WithoutADisplay(ProgramTest):
+    """Started where it can open no display (none named, or one that names no server, on X or
+    on Wayland): one line in the session's language that names what it needed, status 1, and
+    nothing written to the home, temporary or runtime folder."""
+
+    ENGLISH = ("TarvokZIP cannot open a display: DISPLAY or WAYLAND_DISPLAY must name one that"
+               " is running.\n")
+    GERMAN = ("TarvokZIP kann keine Anzeige öffnen: DISPLAY oder WAYLAND_DISPLAY muss eine"
+              " laufende nennen.\n")
+
+    def setUp(self):
+        self.scene = Scene(REPO)
+
+    def tearDown(self):
+        self.scene.remove()
+
+    def scene_files(self):
+        return sorted(os.path.relpath(os.path.join(folder, name), self.scene.root)
+                      for folder, dirs, files in os.walk(self.scene.root)
+                      for name in dirs + files)
+
+    def test_one_line_says_what_it_needed_and_the_status_is_1(self):
+        cases = [
+            ("en_US.UTF-8", {}, self.ENGLISH),
+            ("de_DE.UTF-8", {}, self.GERMAN),
+            ("de_AT.UTF-8", {"DISPLAY": ":987"}, self.GERMAN),
+            ("en_US.UTF-8", {"WAYLAND_DISPLAY": "wayland-none"}, self.ENGLISH),
+            ("en_US.UTF-8", {"WAYLAND_DISPLAY": "wayland-none", "QT_QPA_PLATFORM": "wayland"},
+             self.ENGLISH),
+        ]
+        before = self.scene_files()
+        for language, names, line in cases:
+            with self.subTest(language=language, names=names):
+                env = self.scene.environment(language)
+                for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+                    env.pop(name, None)
+                env.update(names)
+                run = subprocess.run([BINARY], env=env, capture_output=True,
+                                     encoding="utf-8", timeout=DEADLINE)
+                self.assertEqual((run.returncode, run.stderr, run.stdout), (1, line, ""))
+                self.assertEqual(self.scene_files(), before)
+
+
 class StartToArchive(ProgramTest):
     def test_start_packs_the_sources_and_the_report(self):
         self.program.key(self.main, "Return")  # Start is the default button
