@@ -4,8 +4,8 @@
 #             and the commit messages, build with sanitizers and warnings as errors, run every
 #             test; then the threaded suites under ThreadSanitizer (make tsan); then build the
 #             Windows program and run its tests under Wine (scripts/test-windows). CI runs this.
-# make check: the inner loop: the checks, the test build and the unit suites (no end-to-end
-#             scenarios, no package, no Windows).
+# make check: the inner loop: the checks, the test build and the unit suites, in parallel (no
+#             end-to-end scenarios, no package, no Windows, no gigabyte size ladders).
 # Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
@@ -20,13 +20,15 @@ TSAN_SUITES := win_tests job_tests ui_tests pack_tests packing_tests
 # The packing run's tests of pack_tests; its writer tests of many gigabytes are no threads' tests.
 TSAN_FILTER_pack_tests := PackingRunTest.*:*DeflatedAway*
 CMAKE_GEN := -G Ninja
+# make check runs the unit suites side by side, one per processor.
+JOBS := $(shell nproc)
 
 .PHONY: test check checks test-build tsan build demo run bench package windows clean
 
 test:
 	@echo "make test: 1/6 the packages of every purpose (scripts/install-deps test)"
 	bash scripts/install-deps test
-	@echo "make test: 2/6 formatting, path names, layers, macros, version and commit messages"
+	@echo "make test: 2/6 formatting, path names, layers, macros, manual pages, version, commits"
 	$(MAKE) --no-print-directory checks
 	@echo "make test: 3/6 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
 	$(MAKE) --no-print-directory test-build
@@ -37,19 +39,21 @@ test:
 	@echo "make test: 6/6 the Windows program and its tests under Wine (scripts/test-windows)"
 	bash scripts/test-windows
 
-# The fast inner loop: the checks, the test build and the unit suites, without the end-to-end
-# scenarios, the package and the Windows build.
+# The fast inner loop: the checks, the test build and the unit suites in parallel, without the
+# end-to-end scenarios, the package, the Windows build and the suites labelled "gigabytes"
+# (the size ladders, which write and read gigabytes; make test runs them).
 check:
 	bash scripts/install-deps test
 	$(MAKE) --no-print-directory checks
 	$(MAKE) --no-print-directory test-build
-	ctest --test-dir $(BUILD_TEST) --output-on-failure -E '^(e2e|package)[.]'
+	ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(JOBS) -E '^(e2e|package)[.]' -LE '^gigabytes$$'
 
 checks:
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	python3 scripts/check-paths
 	python3 scripts/check-layers
 	python3 scripts/check-win-macros
+	python3 scripts/check-manpages
 	bash scripts/check-version
 	bash scripts/check-commits
 
@@ -70,7 +74,7 @@ tsan:
 
 build:
 	bash scripts/install-deps build
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=OFF
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_RELEASE)
 
 demo: build
@@ -84,7 +88,7 @@ run: build
 
 bench:
 	bash scripts/install-deps bench
-	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=ON
+	cmake -S . -B $(BUILD_RELEASE) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTARVOK_TESTS=OFF -DTARVOK_BENCH=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build $(BUILD_RELEASE)
 	bash bench/run
 

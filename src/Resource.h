@@ -29,6 +29,7 @@ inline constexpr win::UINT IDS_NOT_WRITTEN = 151;
 inline constexpr win::UINT IDS_BROWSE = 152;
 inline constexpr win::UINT IDS_SELECT_ALL = 153;
 inline constexpr win::UINT IDS_FINISHED_NO_REPORT = 154;
+inline constexpr win::UINT IDS_NO_DISPLAY = 155;
 
 // Dialog templates and icons
 inline constexpr win::UINT IDD_TARVOKZIP_DIALOG = 102;

@@ -24,6 +24,7 @@ CTarvokZIPApp::CTarvokZIPApp() : CWinApp(L"TarvokZIP") {
     m_dwRestartManagerSupportFlags = kRestartManagerSupportRestart;
     m_pszDesktopId = TARVOK_APP_ID;
     m_nWindowIconId = IDR_MAINFRAME;
+    m_nNoDisplayTextId = IDS_NO_DISPLAY;
 }
 
 BOOL CTarvokZIPApp::InitInstance() {

@@ -33,6 +33,10 @@ const win::StringResource kStrings[] = {
     {IDS_FINISHED_NO_REPORT,
      L"Fertig! Der Bericht TarvokZIP.txt konnte nicht ins Archiv geschrieben werden.",
      L"Finished! The report TarvokZIP.txt could not be added to the archive."},
+    // Written to the terminal when the program is started where it cannot open a display.
+    {IDS_NO_DISPLAY,
+     L"%s kann keine Anzeige öffnen: DISPLAY oder WAYLAND_DISPLAY muss eine laufende nennen.",
+     L"%s cannot open a display: DISPLAY or WAYLAND_DISPLAY must name one that is running."},
     // What assistive technologies read for controls that show no text of their own.
     {IDS_BROWSE, L"Durchsuchen", L"Browse"},
     {IDS_SELECT_ALL, L"Alle auswählen", L"Select all"},

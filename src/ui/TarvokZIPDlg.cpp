@@ -22,6 +22,12 @@ namespace {
 constexpr COLORREF kHighlightColour = RGB(255, 192, 192);
 constexpr int kScrollMargin = 30;    // pixels kept below the last row
 constexpr int kMinSizeMarginDU = 10; // beyond the least that the window shows
+// How much narrower than in the template the path fields may become in a narrow window; the
+// rows' directories keep 106 of their 206 units.
+constexpr int kMaxNarrowingDU = 100;
+// A template item that begins this close to where the rows' directories begin is a path field
+// or its header, and narrows; one further right moves.
+constexpr int kPathColumnSlackDU = 4;
 // Counting waits on the disk or the share, not on the processor: a few at once, whatever the
 // number of cores.
 constexpr int kCountThreads = 8;
@@ -822,18 +828,77 @@ void CTarvokZIPDlg::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
 }
 
 // However small the window is made, the form with Start and Cancel and the first row stay
-// whole; the other rows scroll.
+// whole, its path fields as narrow as they may become; the other rows scroll.
 void CTarvokZIPDlg::OnGetMinMaxInfo(MINMAXINFO* pInfo) {
     CRect margin = MapDialogRect({0, 0, kMinSizeMarginDU, kMinSizeMarginDU});
     CRect cancel = ClientRectOf(IDCANCEL);
     CRect firstRow = ClientRectOf(IDC_ROW_PATH);
     CRect check = ClientRectOf(IDC_ROW_CHECK);
-    pInfo->ptMinTrackSize.x = std::max(cancel.right, check.right) + 2 * margin.Width();
+    const int narrowable = MapDialogRect({0, 0, kMaxNarrowingDU, 0}).Width() -
+                           MapDialogRect({0, 0, m_nNarrowedDU, 0}).Width();
+    pInfo->ptMinTrackSize.x = std::max(cancel.right, check.right) - narrowable + 2 * margin.Width();
     pInfo->ptMinTrackSize.y = firstRow.bottom + margin.Height();
+}
+
+// A window narrower than the template (a small screen at a large scale, where the window is
+// as wide as the screen) keeps every column on it: the form's path fields, the rows'
+// directories and their header become narrower by what the window lacks, and what stands
+// right of them (Start, Cancel, the totals, the rows' other columns and check boxes) moves
+// left by as much. A wider window gives it back, up to the template's layout.
+void CTarvokZIPDlg::FitColumnsToWidth(int cx) {
+    const DialogTemplate* dialog = FindDialogTemplate(IDD_TARVOKZIP_DIALOG);
+    const int unit100 = MapDialogRect({0, 0, 100, 0}).Width();
+    if (dialog == nullptr || unit100 <= 0) {
+        return;
+    }
+    const int lacking = MapDialogRect({0, 0, dialog->cx, 0}).Width() - cx;
+    const int narrowed =
+        std::clamp(lacking > 0 ? (lacking * 100 + unit100 - 1) / unit100 : 0, 0, kMaxNarrowingDU);
+    const int dx = MapDialogRect({0, 0, narrowed, 0}).Width() -
+                   MapDialogRect({0, 0, m_nNarrowedDU, 0}).Width();
+    m_nNarrowedDU = narrowed;
+    if (dx == 0) {
+        return;
+    }
+    int pathLeft = 0;
+    for (const RowColumn& column : RowColumns()) {
+        if (column.first.id == IDC_ROW_PATH) {
+            pathLeft = column.first.x;
+        }
+    }
+    // Each template item, and for a row 1 item the same column of every made row.
+    auto fit = [this, dx](UINT nID, bool narrows) {
+        CWnd* item = GetDlgItem(nID);
+        if (item == nullptr) {
+            return;
+        }
+        CRect rect = ClientRectOf(nID);
+        if (narrows) {
+            rect.right = std::max(rect.left + 1, rect.right - dx);
+        } else {
+            rect.OffsetRect(-dx, 0);
+        }
+        item->MoveWindow(rect, 1);
+    };
+    for (const DialogItem& item : dialog->items) {
+        if (item.x < pathLeft - kPathColumnSlackDU) {
+            continue;
+        }
+        const bool narrows = item.x <= pathLeft + kPathColumnSlackDU;
+        const bool firstRow =
+            std::any_of(RowColumns().begin(), RowColumns().end(),
+                        [&](const RowColumn& c) { return c.first.id == item.id; });
+        for (int i = 0; i < (firstRow ? SourceCount() : 1); ++i) {
+            if (i == 0 || GetDlgItem(Row(item.id, i)) != nullptr) {
+                fit(Row(item.id, i), narrows);
+            }
+        }
+    }
 }
 
 void CTarvokZIPDlg::OnSize(UINT nType, int cx, int cy) {
     CDialogEx::OnSize(nType, cx, cy);
+    FitColumnsToWidth(cx);
     ComputeScrollRange();
     const int limit = ScrollLimit();
     if (m_nScrollPos >= limit) {

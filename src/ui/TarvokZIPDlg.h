@@ -115,6 +115,8 @@ private:
     // The move of one step down or up, cut at the end of the range; none at that end.
     std::optional<int> ScrollStep(bool down, int step) const;
     void CreateRow(int i, int rowStep);
+    // Narrows the path fields and moves what stands right of them to the client's width.
+    void FitColumnsToWidth(int cx);
 
     // Control helpers; every control is reached through its identifier.
     void SetItemText(afx::UINT nID, const std::wstring& text);
@@ -136,6 +138,9 @@ private:
     int m_nScrollMax = 0;
     int m_nScrollPage = 0;
     int m_nContentBottom = 0;
+    // Dialog units by which the path fields are narrower than the template, in a window that
+    // is narrower than the template.
+    int m_nNarrowedDU = 0;
     afx::CBrush m_brHighlight;
     std::array<std::int16_t, ZipJob::kMaxSources> m_aLargeFlag{};
     std::array<std::int16_t, ZipJob::kMaxSources> m_aEmptyFlag{};

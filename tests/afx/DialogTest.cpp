@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -372,7 +373,59 @@ std::pair<int, int> InkRows(const QImage& image) {
     return {first, last};
 }
 
+// The bounding box of what an image holds besides its commonest colour, the background.
+QRect InkBox(const QImage& image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const QRgb background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::abs(qGray(image.pixel(x, y)) - qGray(background)) > 40) {
+                box |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return box;
+}
+
 } // namespace
+
+// A check box 8 dialog units wide (the main dialog's rows) shows its box whole at every scale,
+// checked or not: the ink is a square, with the frame's right and bottom edges inside the
+// control, as Windows fits its box to the control.
+TEST(DialogScale, CheckBoxesShowTheirBoxWholeAtEveryScale) {
+    hooks::AddDialogTemplate(&kTemplate);
+    for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+        CRecordingDlg owner;
+        ASSERT_TRUE(owner.Create());
+        PutOn(owner, ScreenAt(scale));
+        CRecordingDlg made;
+        ASSERT_TRUE(made.Create(0, &owner));
+        ASSERT_EQ(made.GetWidget()->devicePixelRatioF(), scale);
+        auto* check = dynamic_cast<CButton*>(made.GetDlgItem(kCheck));
+        ASSERT_NE(check, nullptr);
+        for (int state : {BST_UNCHECKED, BST_CHECKED}) {
+            SCOPED_TRACE(testing::Message() << scale << (state == BST_CHECKED ? " checked" : ""));
+            check->SetCheck(state);
+            const QImage image = check->GetWidget()->grab().toImage();
+            const QRect ink = InkBox(image);
+            ASSERT_FALSE(ink.isEmpty());
+            EXPECT_NEAR(ink.width(), ink.height(), 1)
+                << "ink " << ink.width() << " x " << ink.height() << " in " << image.width()
+                << " x " << image.height();
+            EXPECT_LT(ink.right(), image.width());
+            EXPECT_LT(ink.bottom(), image.height());
+        }
+    }
+}
 
 // A dialog made on a screen of any scale has its controls as high as its font, so heights grow
 // as widths do; one dragged there is laid out again the same, and again as before once back.

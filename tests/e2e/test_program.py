@@ -155,6 +155,49 @@ class NothingLeftBehind(ProgramTest):
                          {"Documents/TarvokZIP.zip"})
 
 
+class WithoutADisplay(ProgramTest):
+    """Started where it can open no display (none named, or one that names no server, on X or
+    on Wayland): one line in the session's language that names what it needed, status 1, and
+    nothing written to the home, temporary or runtime folder."""
+
+    ENGLISH = ("TarvokZIP cannot open a display: DISPLAY or WAYLAND_DISPLAY must name one that"
+               " is running.\n")
+    GERMAN = ("TarvokZIP kann keine Anzeige öffnen: DISPLAY oder WAYLAND_DISPLAY muss eine"
+              " laufende nennen.\n")
+
+    def setUp(self):
+        self.scene = Scene(REPO)
+
+    def tearDown(self):
+        self.scene.remove()
+
+    def scene_files(self):
+        return sorted(os.path.relpath(os.path.join(folder, name), self.scene.root)
+                      for folder, dirs, files in os.walk(self.scene.root)
+                      for name in dirs + files)
+
+    def test_one_line_says_what_it_needed_and_the_status_is_1(self):
+        cases = [
+            ("en_US.UTF-8", {}, self.ENGLISH),
+            ("de_DE.UTF-8", {}, self.GERMAN),
+            ("de_AT.UTF-8", {"DISPLAY": ":987"}, self.GERMAN),
+            ("en_US.UTF-8", {"WAYLAND_DISPLAY": "wayland-none"}, self.ENGLISH),
+            ("en_US.UTF-8", {"WAYLAND_DISPLAY": "wayland-none", "QT_QPA_PLATFORM": "wayland"},
+             self.ENGLISH),
+        ]
+        before = self.scene_files()
+        for language, names, line in cases:
+            with self.subTest(language=language, names=names):
+                env = self.scene.environment(language)
+                for name in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY"):
+                    env.pop(name, None)
+                env.update(names)
+                run = subprocess.run([BINARY], env=env, capture_output=True,
+                                     encoding="utf-8", timeout=DEADLINE)
+                self.assertEqual((run.returncode, run.stderr, run.stdout), (1, line, ""))
+                self.assertEqual(self.scene_files(), before)
+
+
 class StartToArchive(ProgramTest):
     def test_start_packs_the_sources_and_the_report(self):
         self.program.key(self.main, "Return")  # Start is the default button
@@ -851,17 +894,35 @@ class ContrastInADarkPalette(Contrast):
 
 
 class SmallScreen(ProgramTest):
-    """A 1024 x 600 panel at a scale of 1.25 with a window manager, in German: the dialog opens
-    on the screen with its title bar, Start, Cancel, the target and the first row whole, and
+    """A 1024 x 600 panel at a scale of 1.25 with a window manager, in German: the dialog with
+    its frame opens wholly on the screen, as wide as the screen where the template is wider,
+    with Start, Cancel, the target, the first row's label, directory and check box whole, and
     cannot be made so small that they go."""
 
     language = "de_DE.UTF-8"
     SCALE = 1.25  # the accessibility bus gives Qt's logical pixels
+    SCREEN = (1024, 600)
 
     def prepare_scene(self):
-        self.display = Display("1024x600")
+        self.display = Display("%dx%d" % self.SCREEN)
         self.addCleanup(self.display.stop)
         self.display.start_window_manager()
+
+    def frame(self):
+        """The window with the frame the window manager put around it, in screen pixels."""
+        wid = self.display.run("xdotool", "search", "--onlyvisible", "--pid",
+                               str(self.program.process.pid)).split()[0]
+        left, right, top, bottom = (int(v) for v in self.display.run(
+            "xprop", "-id", wid, "_NET_FRAME_EXTENTS").split("=")[1].split(","))
+        x, y, w, h = (round(v * self.SCALE) for v in self.main.extents)
+        return x - left, y - top, w + left + right, h + top + bottom
+
+    def test_the_frame_lies_on_the_screen(self):
+        width, height = self.SCREEN
+        x, y, w, h = wait_for(
+            lambda: (lambda f: f if f[2] > 0 else None)(self.frame()), "the window's frame")
+        self.assertTrue(0 <= x and x + w <= width and 0 <= y and y + h <= height,
+                        "the frame %s is not wholly on the screen %s" % ((x, y, w, h), self.SCREEN))
 
     def environment(self):
         env = self.scene.environment(self.language)
@@ -870,12 +931,15 @@ class SmallScreen(ProgramTest):
 
     def on_screen(self, node):
         x, y, w, h = (v * self.SCALE for v in node.extents)
-        return 0 <= x and x + w <= 1024 and 0 <= y and y + h <= 600
+        width, height = self.SCREEN
+        return 0 <= x and x + w <= width and 0 <= y and y + h <= height
 
     def test_the_dialog_opens_on_the_screen_and_keeps_its_form(self):
         shown = [self.main.find(role="push button", name="Start"),
                  self.main.find(role="push button", name="Abbrechen"),
-                 self.row_field("Ziel-Datei:"), self.row_field("KVR-Log:")]
+                 self.row_field("Ziel-Datei:"), self.row_field("KVR-Log:"),
+                 self.main.find(role="label", name="KVR-Log:"),
+                 self.main.find(role="check box", name="KVR-Log")]
         for node in shown:
             self.assertTrue(self.on_screen(node), "%s %r is off the screen: %s"
                             % (node.role, node.name, node.extents))
@@ -896,10 +960,23 @@ class SmallScreen(ProgramTest):
                             "%r is cut off at %s" % (node.name, self.main.extents))
 
 
+class LaptopScreen(SmallScreen):
+    """A 1366 x 768 laptop screen at 125 %."""
+
+    SCREEN = (1366, 768)
+
+
+class FullHdScreen(SmallScreen):
+    """A 1920 x 1080 screen at 150 %."""
+
+    SCALE = 1.5
+    SCREEN = (1920, 1080)
+
+
 class NarrowScreenWithoutAWindowManager(SmallScreen):
-    """At a scale of 1.5 the dialog is wider than the screen, and no window manager places it:
-    it opens with its top left corner on the screen, where a window manager would put its
-    title bar, and as high as the screen."""
+    """At a scale of 1.5 the template is wider than the screen, and no window manager places
+    it: the dialog opens with its top left corner on the screen, where a window manager would
+    put its title bar, as high and as wide as the screen, its columns narrowed to fit."""
 
     SCALE = 1.5
 
@@ -907,12 +984,26 @@ class NarrowScreenWithoutAWindowManager(SmallScreen):
         self.display = Display("1024x600")
         self.addCleanup(self.display.stop)
 
+    def frame(self):
+        """No window manager, no frame: the window itself."""
+        return tuple(round(v * self.SCALE) for v in self.main.extents)
+
     def test_the_dialog_opens_on_the_screen_and_keeps_its_form(self):
         x, y, w, h = (v * self.SCALE for v in self.main.extents)
         self.assertTrue(x >= 0 and y >= 0, "the corner is off the screen: %s" % ((x, y),))
         self.assertLessEqual(y + h, 600, "the dialog is higher than the screen")
         start = self.main.find(role="push button", name="Start")
         self.assertGreaterEqual(start.extents[1] * self.SCALE, 0, "Start is above the screen")
+        # As wide as the screen, the columns narrowed to it: nothing of the form or a row is
+        # beyond its right edge.
+        for node in (start, self.main.find(role="push button", name="Abbrechen"),
+                     self.row_field("Ziel-Datei:"), self.row_field("KVR-Log:"),
+                     self.main.find(role="label", name="KVR-Log:"),
+                     self.main.find(role="check box", name="KVR-Log"),
+                     self.main.find(role="check box", name="Alle auswählen")):
+            nx, _, nw, _ = (v * self.SCALE for v in node.extents)
+            self.assertTrue(0 <= nx and nx + nw <= 1024, "%s %r is off the screen: %s"
+                            % (node.role, node.name, node.extents))
 
 
 class GermanSession(ProgramTest):

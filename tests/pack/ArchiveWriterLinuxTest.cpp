@@ -188,6 +188,42 @@ TEST_F(ArchiveWriterTest, ALinkAtTheTargetIsReplacedNeverFollowed) {
     EXPECT_TRUE(test::CheckArchive(target).valid);
 }
 
+// A folder that every user can write holds the configuration of an installation, the user's
+// name and the computer's: the archive made there is readable by its owner alone from the
+// moment it is made. Elsewhere the user's umask decides, as for any other file.
+TEST_F(ArchiveWriterTest, InAFolderThatEveryUserWritesTheArchiveIsTheOwnersAlone) {
+    test::TestPrefix::WriteFile(m_d / "T" / "a.txt", "a");
+    struct Case {
+        const char* folder;
+        fs::perms folderMode;
+        mode_t umask;
+        fs::perms archiveMode;
+    };
+    const Case cases[] = {
+        {"a sticky /tmp", fs::perms(01777), 022, fs::perms(0600)},
+        {"a sticky /tmp, no umask", fs::perms(01777), 0, fs::perms(0600)},
+        {"writable by all, not sticky", fs::perms(0777), 022, fs::perms(0600)},
+        {"a group's", fs::perms(0775), 002, fs::perms(0664)},
+        {"the user's own", fs::perms(0755), 022, fs::perms(0644)},
+    };
+    fs::path out = test::TestPrefix::MakeDir(m_d / "out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs::permissions(out, c.folderMode);
+        fs::remove(out / "TarvokZIP.zip");
+        const mode_t saved = umask(c.umask);
+        ArchiveWriter writer;
+        const bool opened = writer.Open(L"D:\\out\\TarvokZIP.zip", false);
+        umask(saved);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(writer.AddFile(L"D\\T\\a.txt", L"D:\\T\\a.txt"), Result::Added);
+        ASSERT_TRUE(writer.Close());
+        const fs::perms mode = fs::status(out / "TarvokZIP.zip").permissions();
+        EXPECT_EQ(mode, c.archiveMode) << std::oct << static_cast<unsigned>(mode);
+    }
+    fs::permissions(out, fs::perms(0700));
+}
+
 // 70,000 files take minutes to make under Wine, and their count needs ZIP64, which
 // the Windows reader does not read.
 TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
@@ -214,8 +250,11 @@ TEST_F(ArchiveWriterTest, SeventyThousandFilesMakeAValidArchive) {
     EXPECT_EQ(check.entries.size(), 70000u + 70u + 2u); // files, their folders, D/ and D/many/
 }
 
-// The checks inflate 6 GiB, which the Windows reader holds in memory.
-TEST_F(ArchiveWriterTest, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
+// The checks inflate 6 GiB, which the Windows reader holds in memory. A suite of its own: the
+// gigabyte ladders run in make test, not in make check's inner loop.
+class ArchiveWriterGigabytes : public ArchiveWriterTest {};
+
+TEST_F(ArchiveWriterGigabytes, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) {
     // Sizes at the signed 32-bit limit, where a size kept in an int turns negative, stored
     // without ZIP64 (each is below 4 GiB) in one archive whose entries hold more than 4 GiB
     // together. The files are sparse: the disk holds none of their zeros.

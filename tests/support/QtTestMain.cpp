@@ -24,7 +24,12 @@ int main(int argc, char** argv) {
 #else
     win::RegisterStringTable(ProgramStringTable());
 #endif
-    QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (CTest's discovery, run by the build) needs no application; Qt's note
+    // on a missing runtime folder would be the build's only output.
+    if (::testing::GTEST_FLAG(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

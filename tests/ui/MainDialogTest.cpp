@@ -297,6 +297,42 @@ TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {
     }
 }
 
+// A window narrower than the template (a small screen at a large scale) narrows the path
+// fields and moves the columns right of them, so that every column and Start and Cancel stay
+// in the window down to its least width; widened again, the dialog has the template's layout.
+TEST_F(MainDialogTest, ANarrowWindowKeepsEveryColumnInIt) {
+    Open();
+    QWidget* window = m_dialog->GetWidget();
+    const UINT last = static_cast<UINT>(m_job->m_sources.size()) - 1;
+    const std::vector<UINT> right = {IDC_START,           IDCANCEL,           IDC_TARGET_FILE,
+                                     IDC_SELECT_ALL,      IDC_ROW_CHECK,      IDC_ROW_CHECK + last,
+                                     IDC_ROW_SIZE + last, IDC_ROW_PATH + last};
+    std::map<UINT, CRect> wide;
+    for (UINT id : right) {
+        wide[id] = Place(id);
+    }
+    const int templateWidth = window->width();
+    window->resize(window->minimumWidth(), window->height());
+    QApplication::processEvents();
+    const int client = window->width() - m_dialog->GetVerticalScrollBar()->width();
+    ASSERT_LT(client, m_dialog->MapDialogRect({0, 0, 504, 0}).Width());
+    for (UINT id : right) {
+        const CRect rect = Place(id);
+        EXPECT_LE(rect.right, client) << id;
+        EXPECT_LT(rect.right, wide[id].right) << id;
+        EXPECT_GT(rect.Width(), 0) << id;
+    }
+    EXPECT_EQ(Place(IDC_ROW_LABEL), m_dialog->MapDialogRect({10, 112, 90, 120}));
+    // Row 1's directory and mask do not meet.
+    EXPECT_LT(Place(IDC_ROW_PATH).right, Place(IDC_ROW_MASK).left);
+
+    window->resize(templateWidth, window->height());
+    QApplication::processEvents();
+    for (UINT id : right) {
+        EXPECT_EQ(Place(id), wide[id]) << id;
+    }
+}
+
 namespace {
 
 struct FlagCase {

@@ -468,7 +468,10 @@ TEST(ProgressPosition, TheBarFollowsTheBytesAndStaysWithinItsEnds) {
     }
 }
 
-TEST_F(PackingTest, ASourceOfFourGigabytesIsPackedWithZip64) {
+// Deflates 4 GiB: a suite of its own, which make test runs and make check leaves out.
+class PackingGigabytes : public PackingTest {};
+
+TEST_F(PackingGigabytes, ASourceOfFourGigabytesIsPackedWithZip64) {
     fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "huge.bin");
     fs::resize_file(big, (4ull << 30) + 1);
     Open([this](ZipJob&) { SelectOnly({kConfig}); });

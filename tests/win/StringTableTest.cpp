@@ -17,8 +17,9 @@ TEST(StringTable, LooksUpByNumberAndLanguage) {
     EXPECT_EQ(LoadStringW(IDS_NUMBER_OF_FILES, LANG_ENGLISH_US), L"Number of files:");
     EXPECT_EQ(LoadStringW(999, LANG_ENGLISH_US), L"");
     // With 151 for an archive that could not be written, 152 and 153 for what assistive
-    // technologies read of controls without a text, 154 for a run whose report is missing.
-    EXPECT_EQ(ProgramStringTable().size(), 25u);
+    // technologies read of controls without a text, 154 for a run whose report is missing,
+    // 155 for a start without a display.
+    EXPECT_EQ(ProgramStringTable().size(), 26u);
     EXPECT_EQ(LoadStringW(IDS_BROWSE, LANG_GERMAN_GERMANY), L"Durchsuchen");
     // Every German user interface (Austria, Switzerland, Liechtenstein, ...) is German; only
     // the primary language counts.

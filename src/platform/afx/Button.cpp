@@ -3,10 +3,55 @@
 #include "platform/afx/ControlSite.h"
 #include "platform/afx/QtBridge.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+
+#include <algorithm>
 
 namespace afx {
+
+namespace {
+
+// Qt's check box indicator has the style's size, which is wider than a check box of 8 dialog
+// units at every scale: the box was cut off at its right edge. Windows fits its box to the
+// control. Here the indicator keeps the style's size where the control holds it, and is a
+// square as large as the control's width and height allow where it does not; the style places
+// the indicator, the label, the focus frame and the click area by that size.
+class CFittedIndicatorStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int size = QProxyStyle::pixelMetric(metric, option, widget);
+        if ((metric != PM_IndicatorWidth && metric != PM_IndicatorHeight) ||
+            qobject_cast<const QCheckBox*>(widget) == nullptr) {
+            return size;
+        }
+        const int other = QProxyStyle::pixelMetric(
+            metric == PM_IndicatorWidth ? PM_IndicatorHeight : PM_IndicatorWidth, option, widget);
+        return std::min({size, other, widget->width(), widget->height()});
+    }
+};
+
+// One style for every check box, made from the application's own style; it lives as long as
+// the application.
+QStyle* FittedIndicatorStyle() {
+    static QPointer<QStyle> style;
+    if (style.isNull()) {
+        if (QStyle* base = QStyleFactory::create(QApplication::style()->name())) {
+            style = new CFittedIndicatorStyle(base);
+            style->setParent(qApp);
+        }
+    }
+    return style.data();
+}
+
+} // namespace
 
 BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent,
                      UINT id) {
@@ -17,6 +62,9 @@ BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     QAbstractButton* button = nullptr;
     if ((style & 0xF) == BS_AUTOCHECKBOX) {
         button = new QCheckBox(ToQString(text), site->GetControlParent());
+        if (QStyle* fitted = FittedIndicatorStyle()) {
+            button->setStyle(fitted);
+        }
     } else {
         auto* push = new QPushButton(ToQString(text), site->GetControlParent());
         push->setDefault((style & 0xF) == BS_DEFPUSHBUTTON);

@@ -184,8 +184,11 @@ std::unique_ptr<CWnd> CDialogEx::MakeControl(ControlKind kind, UINT id, DWORD st
 
 // A dialog opens on the screen's available area with its title bar on it: one that is higher
 // than the area opens as high as fits, if it can be resized (its content scrolls), never lower
-// than the least size its WM_GETMINMAXINFO handler allows; one that is wider keeps its left
-// edge, and so its title, on the screen, from where it can be moved.
+// than the least size its WM_GETMINMAXINFO handler allows; one that is wider opens as wide as
+// the area, if it can be resized, else it keeps its left edge, and so its title, on the
+// screen, from where it can be moved. Until the window manager has framed the window, its
+// frame is taken as two lines above the client and a quarter of a line on each other side;
+// FitFrameOnScreen corrects that by the real frame once the window is shown.
 void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
     QDialog* window = m_pWindow;
     if (resizable) {
@@ -196,15 +199,46 @@ void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
         return;
     }
     QRect area = screen->availableGeometry();
-    // What a window manager adds above the client, before the frame is known: two lines.
     const int titleBar = MapDialogRect({0, 0, 0, 16}).Height();
-    const int height = area.height() - titleBar;
+    const int border = MapDialogRect({0, 0, 0, 2}).Height();
+    const int height = area.height() - titleBar - border;
+    const int width = area.width() - 2 * border;
     if (resizable && window->height() > height) {
         window->resize(window->width(), std::max(height, window->minimumHeight()));
+    }
+    if (resizable && window->width() > width) {
+        window->resize(std::max(width, window->minimumWidth()), window->height());
     }
     if (centred) {
         window->move(area.left() + std::max(0, (area.width() - window->width()) / 2),
                      area.top() + std::max(0, (height - window->height()) / 2));
+    }
+}
+
+// Once the window manager has framed a resizable dialog, the frame is known: a window whose
+// frame is wider or higher than the available area is made smaller by the difference (never
+// below its least size), and one whose frame reaches past the area is moved onto it, its
+// title bar first.
+void CDialogEx::FitFrameOnScreen() {
+    QDialog* window = m_pWindow;
+    QScreen* screen = window != nullptr ? window->screen() : nullptr;
+    if (screen == nullptr || window->minimumSize() == window->maximumSize()) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    const QSize over(std::max(0, frame.width() - area.width()),
+                     std::max(0, frame.height() - area.height()));
+    if (!over.isNull()) {
+        window->resize(std::max(window->width() - over.width(), window->minimumWidth()),
+                       std::max(window->height() - over.height(), window->minimumHeight()));
+        frame.setSize(frame.size() - over);
+    }
+    QPoint corner = frame.topLeft();
+    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - frame.width())));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - frame.height())));
+    if (corner != frame.topLeft()) {
+        window->move(corner);
     }
 }
 
@@ -344,6 +378,9 @@ BOOL CDialogEx::ShowWindow(int command) {
         m_pWindow->hide();
     } else {
         ShowTopLevel(m_pWindow);
+        if (!wasVisible) {
+            FitFrameOnScreen();
+        }
     }
     return wasVisible;
 }
@@ -401,6 +438,7 @@ INT_PTR CDialogEx::DoModal() {
     if (!m_bEnded && m_pWindow != nullptr) {
         if (!m_pWindow->isVisible()) {
             ShowTopLevel(m_pWindow);
+            FitFrameOnScreen();
         }
         if (hooks::DialogAction action = hooks::TakeDialogAction(m_nTemplateId)) {
             action(*this);
@@ -430,6 +468,7 @@ BOOL CDialogEx::Create(UINT templateId, CWnd* parent) {
     OnInitDialog();
     if (!m_bEnded && m_pWindow != nullptr && !m_pWindow->isVisible()) {
         ShowTopLevel(m_pWindow);
+        FitFrameOnScreen();
     }
     return 1;
 }

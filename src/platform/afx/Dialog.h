@@ -142,6 +142,7 @@ private:
     bool CreateWindowFromTemplate(bool modal);
     void OnScrollAction(int action);
     void PlaceOnScreen(bool resizable, bool centred);
+    void FitFrameOnScreen();
     // Scrolls a dialog that scrolls until a control that got the focus is on the screen.
     void ScrollIntoView(QWidget* control);
     void LayoutFrame();

@@ -3,6 +3,7 @@
 #include "platform/afx/Contrast.h"
 #include "platform/afx/QtBridge.h"
 #include "platform/afx/UserApi.h"
+#include "platform/win/Format.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"
 
@@ -14,9 +15,14 @@
 #include <QPalette>
 #include <QSettings>
 #include <QTranslator>
+#include <QtGlobal>
 
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace afx {
 
@@ -58,6 +64,59 @@ void ApplyDesktopIdentity(const CWinApp& app) {
     }
 }
 
+// Qt cannot start without a display it can open: it then says so in lines of its own, that
+// speak of reinstalling, and aborts. While the application is being made, Qt's messages are
+// held back; a fatal one (no platform could be opened) becomes the program's one line in the
+// user's language and exit status 1, before anything of the program exists. Otherwise the
+// held messages go on as Qt would have written them.
+class StartWatch {
+public:
+    explicit StartWatch(std::string noDisplayLine) : m_strNoDisplay(std::move(noDisplayLine)) {
+        s_pActive = this;
+        qInstallMessageHandler(&StartWatch::Take);
+    }
+    ~StartWatch() {
+        qInstallMessageHandler(nullptr);
+        s_pActive = nullptr;
+        for (const Held& held : m_aHeld) {
+            const QMessageLogContext context(held.file.c_str(), held.line, held.function.c_str(),
+                                             held.category.c_str());
+            qt_message_output(held.type, context, held.text);
+        }
+    }
+    StartWatch(const StartWatch&) = delete;
+    StartWatch& operator=(const StartWatch&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        std::string file;
+        int line;
+        std::string function;
+        std::string category;
+        QString text;
+    };
+
+    static void Take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        StartWatch* watch = s_pActive;
+        if (watch == nullptr) {
+            return;
+        }
+        if (type == QtFatalMsg) {
+            std::fputs((watch->m_strNoDisplay + "\n").c_str(), stderr);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        auto text8 = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+        watch->m_aHeld.push_back({type, text8(context.file), context.line, text8(context.function),
+                                  text8(context.category), text});
+    }
+
+    static inline StartWatch* s_pActive = nullptr;
+    std::string m_strNoDisplay;
+    std::vector<Held> m_aHeld;
+};
+
 } // namespace
 
 CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {}
@@ -82,7 +141,13 @@ int AfxWinMain(int argc, char** argv, CWinApp& app) {
                                   : (argc > 0 && argv[0] != nullptr ? argv[0] : "TarvokZIP");
     static char* qtArgv[] = {name.data(), nullptr};
     static int qtArgc = 1;
+    std::optional<StartWatch> watch;
+    if (app.m_nNoDisplayTextId != 0) {
+        watch.emplace(win::WideToUtf8(
+            win::FormatString(win::LoadStringW(app.m_nNoDisplayTextId), {win::Utf8ToWide(name)})));
+    }
     QApplication application(qtArgc, qtArgv);
+    watch.reset();
     ApplyDesktopIdentity(app);
     MakeDisabledTextLegible();
     // Qt's file dialogs keep their history in the user's settings file; this program keeps

@@ -26,6 +26,9 @@ public:
     const wchar_t* m_pszAppName;
     const char* m_pszDesktopId = nullptr;
     UINT m_nWindowIconId = 0;
+    // The string that says in one line that no display could be opened (%s: the application's
+    // name); the program then ends with status 1. Unset, Qt's own words and abort stand.
+    UINT m_nNoDisplayTextId = 0;
 };
 
 // The program's entry: runs InitInstance of the application object on a Qt application.

@@ -53,8 +53,8 @@ BOOL CloseHandle(HANDLE file);
 // hidden name of random letters instead, made exclusively and never through a link; that name
 // is removed when the handle is closed, when a signal ends the program and on exit(), and a
 // later such file in the same folder removes those that a killed program left. `mode` is the
-// host's permission bits, less the umask. Writing past a file-size limit fails like a full
-// disk.
+// host's permission bits, less the umask; in a folder that every user may write (a sticky
+// /tmp), the owner's bits alone. Writing past a file-size limit fails like a full disk.
 HANDLE CreateUnnamedFileW(const wchar_t* folder, unsigned mode);
 // The file's data and size are on the disk when this returns true.
 BOOL FlushFileBuffers(HANDLE file);

@@ -69,10 +69,11 @@ HANDLE OpenToReplace(const wchar_t* path) {
     if (!host) {
         return INVALID_HANDLE_VALUE;
     }
-    std::string folder = host->substr(0, host->find_last_of('/') + 1);
-    if (folder.empty()) {
-        folder = ".";
-    }
+    // The folder is made once, never overwritten: GCC 12 sees a literal assigned over a
+    // substring as an overlapping copy (-Wrestrict) at -O2 and above.
+    const std::size_t slash = host->find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : host->substr(0, slash + 1);
     struct stat entry {};
     struct stat parent {};
     if (lstat(host->c_str(), &entry) != 0 || stat(folder.c_str(), &parent) != 0) {

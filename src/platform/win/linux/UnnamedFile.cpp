@@ -184,6 +184,16 @@ HANDLE CreateUnnamedHostFile(const std::string& hostFolder, unsigned mode) {
         return INVALID_HANDLE_VALUE;
     }
     auto permissions = static_cast<mode_t>(mode);
+    // A folder that every user can write (a sticky /tmp) is no place for a file that others
+    // may read: there the file is its owner's alone from the start, never readable by others
+    // under its name. Elsewhere the mode and the user's umask hold.
+    struct stat folder {};
+    if (fstat(object->folderFd, &folder) != 0) {
+        return INVALID_HANDLE_VALUE;
+    }
+    if ((folder.st_mode & S_IWOTH) != 0) {
+        permissions &= S_IRUSR | S_IWUSR | S_IXUSR;
+    }
     object->fd = openat(object->folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, permissions);
     if (object->fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // No unnamed files here (FAT, some network file systems): a hidden name of its own.
