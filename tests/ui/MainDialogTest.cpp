@@ -450,3 +450,17 @@ TEST_F(MainDialogTest, ClosingWaitsForNoCount) {
     EXPECT_EQ(dialog->GetDlgItem(IDC_TOTALS)->GetWindowTextW(), L"");
     dialog.reset(); // returns although no count has begun
 }
+
+// Without a thread for the counts, each row shows a count of nothing rather than "..." for
+// ever, and its next count, which gets a thread, counts it.
+TEST_F(MainDialogTest, ACountWithoutAThreadShowsNothingUntilTheNextCount) {
+    {
+        win::CWorkerPool::RefuseThreadsScope refuse(1000);
+        Open();
+    }
+    EXPECT_EQ(Source(kConfig).m_nFileCount, 0u);
+    EXPECT_NE(Text(IDC_ROW_SIZE + kConfig), L"...");
+    Item(IDC_DATA_DIR)->SetWindowTextW(Text(IDC_DATA_DIR)); // its rows are counted again
+    WaitForCounts();
+    EXPECT_EQ(Source(kConfig).m_nFileCount, 2u);
+}
