@@ -25,7 +25,7 @@ public:
     static constexpr afx::UINT WM_RUN_PROGRESS = afx::WM_APP + 1;
     static constexpr afx::UINT WM_RUN_DONE = afx::WM_APP + 2;
     // How long a cancelled run may take to end before the dialog ends without it.
-    static constexpr afx::UINT kCancelGraceMs = 500;
+    static constexpr afx::UINT kCancelGraceMs = 300;
 
     explicit CTarvokZIPWaitDlg(afx::CWnd* pParent = nullptr);
     ~CTarvokZIPWaitDlg() override;

@@ -334,6 +334,86 @@ class SlowShareCounting(ProgramTest):
         self.close_while_counting(lambda: self.program.key(self.main, "Escape"))
 
 
+class SlowShareCancel(ProgramTest):
+    """The suite's data drive on a share that answers every operation after 1 ms, with a few
+    thousand files and one file too large for the workers under Config: Cancel ends the run
+    within a second while the run still lists the sources, and while it reads the large file
+    from the share after the share has stopped answering. Nothing is left either way."""
+
+    extra_files = 3000
+    large_bytes = 80 << 20  # more than a worker takes: the writer reads it itself
+    cancel_within = 1.0
+
+    def setUp(self):
+        self.scene = Scene(REPO)
+        self.addCleanup(self.scene.remove)
+        data = os.path.join(self.scene.root, "data")
+        config = os.path.join(data, "Daten", "Config")
+        many = os.path.join(config, "many")
+        os.makedirs(many)
+        for i in range(self.extra_files):
+            with open(os.path.join(many, "part%05d.ini" % i), "w") as f:
+                f.write("[Part]\nNumber=%d\n" % i)
+        with open(os.path.join(config, "big.bin"), "wb") as f:
+            f.write(os.urandom(self.large_bytes))
+        self.home_before = self.scene.home_files()
+        self.share = SlowShare(data, os.path.join(self.scene.root, "share"), 1)
+        self.addCleanup(self.share.unmount)
+        self.scene.map_drive("d", self.share.mountpoint)
+        self.program = Program(BINARY, self.environment())
+        self.addCleanup(self.program.stop)
+        self.main = self.program.main_window()
+        wait_for(self.totals, "the totals of the first count")
+
+    def tearDown(self):
+        """The cleanups stop the program, unmount the share and remove the scene."""
+
+    def holds_large_file(self):
+        fds = "/proc/%d/fd" % self.program.process.pid
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)).endswith("big.bin"):
+                    return True
+            except OSError:
+                continue
+        return False
+
+    def cancel(self, window):
+        cancel = window.find(role="push button", name="Cancel")
+        xdotool("mousemove", *cancel.center())
+        start = time.monotonic()
+        xdotool("click", 1)
+        box = self.message_box("Cancelled!")
+        took = time.monotonic() - start
+        print("\n%s: cancelled after %.0f ms" % (self.id().split(".")[-1], 1000 * took),
+              file=sys.stderr)
+        self.assertLess(took, self.cancel_within, "Cancel took %.2f s" % took)
+        self.program.key(box, "Return")
+
+    def assert_nothing_left(self):
+        self.assertEqual(self.scene.home_files() - self.home_before, set())
+        self.assertEqual(os.listdir(os.path.join(self.scene.root, "tmp")), [])
+
+    def test_cancel_ends_the_run_while_it_lists_the_share(self):
+        self.program.key(self.main, "Return")
+        window = self.run_window()
+        self.assertFalse(self.holds_large_file(), "the listing ended before it was cancelled")
+        self.cancel(window)
+        self.close_program()
+        self.assert_nothing_left()
+
+    def test_cancel_ends_the_run_while_a_read_hangs(self):
+        self.program.key(self.main, "Return")
+        window = self.run_window()
+        wait_for(self.holds_large_file, "the run to read the large file")
+        self.share.freeze()
+        self.cancel(window)
+        self.share.thaw()  # the read that the share held returns, and the run lets the file go
+        wait_for(lambda: not self.holds_large_file(), "the run to let the file go")
+        self.close_program()
+        self.assert_nothing_left()
+
+
 class StatusLine(ProgramTest):
     """A run of many files: the status line on the screen shows the file being packed, not just
     in the label's text (the label paints once per frame)."""
