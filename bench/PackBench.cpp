@@ -10,6 +10,11 @@
 //              50 MB databases
 //   mixed      about 300 MB in 20,000 files, half text, half data that does not compress
 //
+// and, when named, two trees for the memory that a run holds:
+//
+//   nearlimit  40 files of 60 MB that do not compress, each just under what a worker takes
+//   empty1m    1,000,000 empty files, 1,000 to a folder
+//
 //   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
 //   pack_bench --against DIR ...               also the packing run and the writer of another
 //                                              build's pack_bench in DIR (the commit before a
@@ -202,9 +207,29 @@ void Mixed(const fs::path& root) {
     }
 }
 
+void NearLimit(const fs::path& root) {
+    Random random(7);
+    fs::create_directories(root / "Data");
+    for (int i = 0; i < 40; ++i) {
+        std::string name = std::to_string(i).append(".bin");
+        bench::WriteFile(root / "Data" / name.insert(0, "block"), Noise(random, 60u << 20));
+    }
+}
+
+void EmptyFiles(const fs::path& root) {
+    for (int folder = 0; folder < 1000; ++folder) {
+        fs::path dir = root / std::to_string(folder);
+        fs::create_directories(dir);
+        for (int f = 0; f < 1000; ++f) {
+            bench::WriteFile(dir / std::to_string(f).append(".ini"), "");
+        }
+    }
+}
+
 struct Tree {
     std::string name;
     void (*generate)(const fs::path&);
+    bool byDefault = true; // measured when no tree is named
 };
 
 const Tree kTrees[] = {
@@ -212,6 +237,8 @@ const Tree kTrees[] = {
     {"small70k", [](const fs::path& root) { SmallFiles(root, 70000); }},
     {"realistic", Realistic},
     {"mixed", Mixed},
+    {"nearlimit", NearLimit, false},
+    {"empty1m", EmptyFiles, false},
 };
 
 void PackWithRun(ZipJob& job);
@@ -418,7 +445,8 @@ int main(int argc, char** argv) {
     std::string profile = bench::TextOption(argc, argv, "profile", "");
     std::string names = bench::TextOption(argc, argv, "trees", "");
     for (const Tree& tree : kTrees) {
-        if (names.empty() || ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
+        if (names.empty() ? tree.byDefault
+                          : ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
             Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""),
                     bench::TextOption(argc, argv, "against", ""));
             if (!profile.empty()) {
