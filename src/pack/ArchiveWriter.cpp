@@ -200,9 +200,6 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
                            const Rules& rules, const FileFaults& faults, std::uint64_t memoryLimit,
                            const MemoryHandler& memory, const ReadingHandler& reading) {
     using Outcome = DeflatedFile::Outcome;
-    if (faults.deflateFails) {
-        throw std::bad_alloc();
-    }
     DeflatedFile result;
     win::HANDLE file = OpenToRead(filePath);
     if (file == win::INVALID_HANDLE_VALUE) {
@@ -227,6 +224,10 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         win::CloseHandle(file);
         result.outcome = Outcome::Stopped;
         return result;
+    }
+    if (faults.deflateFails) {
+        win::CloseHandle(file);
+        throw std::bad_alloc(); // as when the room it was let in with cannot be had
     }
     // The entry is written as into the archive: Poco writes the folder entries above it, then
     // the entry, into a buffer of its own; only the entry is kept.

@@ -94,7 +94,8 @@ public:
         // memory; AddFile stores it.
         enum class Outcome { InMemory, NotAdded, Stopped, ForAddFile };
         Outcome outcome = Outcome::NotAdded;
-        FileId id;                // InMemory, ForAddFile
+        FileId id;                // InMemory, ForAddFile when `identified`
+        bool identified = true;   // false: ForAddFile without its id (the writer asks)
         std::uint64_t bytes = 0;  // InMemory: what it held when it was read to its end
         std::uint64_t memory = 0; // InMemory: what `data` takes
         std::tm modified{};

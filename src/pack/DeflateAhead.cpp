@@ -9,7 +9,6 @@
 #include <condition_variable>
 #include <deque>
 #include <limits>
-#include <map>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -30,15 +29,15 @@ struct DeflateAhead::State {
         std::uint64_t held = 0; // counted in `held` below until the writer lets it go
         bool taken = false;     // the writer has its `done`
         bool letGo = false;
+        // Its worker's, while it waits to be let in: only the worker whose file is next can go
+        // on, and it alone is woken, so that many workers on many small files do not all wake
+        // for each of them.
+        std::condition_variable* turn = nullptr;
     };
 
     std::mutex mutex;
-    std::condition_variable files;  // a file added, the end, a stop
-    std::condition_variable writer; // news of the file the writer waits for
-    // The workers that wait to be let in, by the index of their file: only the one whose file is
-    // next can go on, and it alone is woken, so that many workers on many small files do not
-    // all wake for each of them.
-    std::map<std::size_t, std::condition_variable*> turns;
+    std::condition_variable files;   // a file added, the end, a stop
+    std::condition_variable writer;  // news of the file the writer waits for
     std::deque<Entry> entries;       // the files added and not yet let go, by index - first
     std::size_t first = 0;           // the index of entries.front()
     std::size_t next = 0;            // the next file to take up
@@ -59,8 +58,10 @@ struct DeflateAhead::State {
     // Wakes the worker whose file is next to be let in, if it waits: a file was let in, or
     // memory was freed.
     void WakeNextTurn() {
-        if (auto waiting = turns.find(admitted); waiting != turns.end()) {
-            waiting->second->notify_one();
+        if (admitted >= first && admitted < Added()) {
+            if (std::condition_variable* turn = At(admitted).turn) {
+                turn->notify_one();
+            }
         }
     }
 
@@ -94,15 +95,18 @@ DeflateAhead::~DeflateAhead() {
     std::lock_guard lock(m_pState->mutex);
     m_pState->stopped = true;
     m_pState->files.notify_all();
-    for (const auto& [index, turn] : m_pState->turns) {
-        turn->notify_one();
+    for (const State::Entry& entry : m_pState->entries) {
+        if (entry.turn != nullptr) {
+            entry.turn->notify_one();
+        }
     }
 }
 
 void DeflateAhead::Add(File file) {
     ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
     std::lock_guard lock(m_pState->mutex);
-    m_pState->entries.push_back({std::move(file), faults, {}, std::nullopt, 0, false, false});
+    m_pState->entries.push_back(
+        {std::move(file), faults, {}, std::nullopt, 0, false, false, nullptr});
     m_pState->files.notify_one();
 }
 
@@ -165,12 +169,16 @@ int DeflateAhead::Workers() const {
 }
 
 void DeflateAhead::Work(std::shared_ptr<State> state) {
+    using Outcome = ArchiveWriter::DeflatedFile::Outcome;
     // The files of one folder come one after another: each is opened through its folder.
-    win::FolderHandleScope folders;
+    std::optional<win::FolderHandleScope> folders;
+    try {
+        folders.emplace();
+    } catch (...) {
+        return; // no file taken up: nothing waits for this worker
+    }
     for (;;) {
         std::size_t index = 0;
-        File file;
-        ArchiveWriter::FileFaults faults;
         {
             std::unique_lock lock(state->mutex);
             state->files.wait(lock, [&] {
@@ -180,23 +188,22 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                 return;
             }
             index = state->next++;
-            file = state->At(index).file;
-            faults = state->At(index).faults;
         }
         // Let in by the memory it takes, in order: one file is always let in when nothing is
         // held, so that the file the writer waits for is never kept back. A file that takes
-        // none (it cannot be read, or the writer reads it) takes its turn too.
+        // none (it cannot be read, the writer reads it, or its worker failed) takes its turn too.
+        // Nothing here allocates, so that a worker that failed can still take its turn.
         bool admitted = false;
         auto admit = [&state, index, &admitted](std::uint64_t memory) {
             std::unique_lock lock(state->mutex);
             std::condition_variable turn;
-            state->turns.emplace(index, &turn);
+            state->At(index).turn = &turn;
             turn.wait(lock, [&] {
                 return state->stopped ||
                        (state->admitted == index &&
                         (state->held == 0 || state->held + memory <= state->budget));
             });
-            state->turns.erase(index);
+            state->At(index).turn = nullptr;
             if (state->stopped) {
                 return false;
             }
@@ -210,6 +217,13 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         };
         ArchiveWriter::DeflatedFile done;
         try {
+            File file;
+            ArchiveWriter::FileFaults faults;
+            {
+                std::lock_guard lock(state->mutex);
+                file = state->At(index).file;
+                faults = state->At(index).faults;
+            }
             if (file.deflate) {
                 done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules,
                                                   faults, state->perFile, admit,
@@ -221,15 +235,15 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                                                   });
             } else if (std::optional<ArchiveWriter::FileId> id =
                            ArchiveWriter::IdentifyFile(file.filePath)) {
-                done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
+                done.outcome = Outcome::ForAddFile;
                 done.id = *id;
             }
         } catch (...) {
-            // The worker could not deflate it (its memory refused, say): the writer stores it
-            // itself, or reports it; the file still takes its turn.
+            // The worker could not deflate or identify it (its memory refused, say): the
+            // writer does it itself, and the file still takes its turn.
             done = ArchiveWriter::DeflatedFile();
-            done.outcome = file.deflate ? ArchiveWriter::DeflatedFile::Outcome::ForAddFile
-                                        : ArchiveWriter::DeflatedFile::Outcome::NotAdded;
+            done.outcome = Outcome::ForAddFile;
+            done.identified = false;
         }
 
         if (!admitted && !admit(0)) {
@@ -238,8 +252,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         std::lock_guard lock(state->mutex);
         State::Entry& entry = state->At(index);
         // What it holds now, the file's size having been a guess.
-        std::uint64_t held =
-            done.outcome == ArchiveWriter::DeflatedFile::Outcome::InMemory ? done.memory : 0;
+        std::uint64_t held = done.outcome == Outcome::InMemory ? done.memory : 0;
         state->held = state->held - entry.held + held;
         state->peak = std::max(state->peak, state->held);
         entry.held = held;

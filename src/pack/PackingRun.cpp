@@ -121,7 +121,9 @@ PackingRun::Result PackingRun::Run() {
         }
         report.Delete();
     }
-    if (m_bCancel && !m_bArchiveFailed) {
+    // Asked once more: a Cancel that came while the run waited on a file, and that its watcher
+    // no longer waits for, leaves nothing either.
+    if (AskToStop() && !m_bArchiveFailed) {
         archive.Discard(); // nothing is left at the target
         return Result::Cancelled;
     }
@@ -240,7 +242,7 @@ bool PackingRun::AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::
     if (auto stored = m_mapEntries.find(key); stored != m_mapEntries.end()) {
         // The same file reached through another path is stored once; a different file whose
         // name became the same entry name cannot be stored.
-        if (deflated) {
+        if (deflated && deflated->identified) {
             return deflated->outcome != Outcome::NotAdded && deflated->id == stored->second;
         }
         return ArchiveWriter::IdentifyFile(filePath) == stored->second;

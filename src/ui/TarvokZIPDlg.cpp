@@ -65,11 +65,13 @@ struct CTarvokZIPDlg::CountRequest {
     ZipJob::FileCount result;
 };
 
-// The count of a row that waits for a worker: one at most, so that a field typed into quickly
-// queues no count per key; a newer count takes the place of the one that waits.
+// The counts of a row on their way to the workers: one task at most counts a row, taking the
+// newest request each time it is through with one, so that a field typed into quickly queues
+// no count per key and a row whose share hangs ties up one worker, not one per key.
 struct CTarvokZIPDlg::RowQueue {
     std::mutex mutex;
     std::shared_ptr<CountRequest> waiting;
+    bool busy = false; // a task is queued or counts
 };
 
 CTarvokZIPDlg::CTarvokZIPDlg(ZipJob* pJob, CWnd* pParent)
@@ -373,28 +375,35 @@ void CTarvokZIPDlg::StartCount(int i, RowBrowsing browsing) {
     }
     {
         std::lock_guard lock(queue->mutex);
-        if (std::exchange(queue->waiting, request) != nullptr) {
-            return; // the task that waits for a worker counts this request instead
+        queue->waiting = request;
+        if (std::exchange(queue->busy, true)) {
+            return; // the row's task counts this request next
         }
     }
     const HWND window = GetSafeHwnd();
     auto task = [queue, window, row] {
-        std::shared_ptr<CountRequest> next;
-        {
-            std::lock_guard lock(queue->mutex);
-            next = std::exchange(queue->waiting, nullptr);
-        }
-        if (!next || next->stop.stop_requested()) {
-            return; // overtaken before it began: nothing is asked of the disk
-        }
-        try {
-            next->result = ZipJob::CountFiles(next->directory, next->mask, next->maxCount,
-                                              next->stop.get_token());
-        } catch (...) {
-            next->result = {}; // a count that failed is a count of nothing, never "..."
-        }
-        if (!next->stop.stop_requested()) {
-            PostMessageW(window, WM_COUNT_DONE, row, next->generation);
+        for (;;) {
+            std::shared_ptr<CountRequest> next;
+            {
+                std::lock_guard lock(queue->mutex);
+                next = std::exchange(queue->waiting, nullptr);
+                if (!next) {
+                    queue->busy = false;
+                    return;
+                }
+            }
+            if (next->stop.stop_requested()) {
+                continue; // overtaken before it began: nothing is asked of the disk
+            }
+            try {
+                next->result = ZipJob::CountFiles(next->directory, next->mask, next->maxCount,
+                                                  next->stop.get_token());
+            } catch (...) {
+                next->result = {}; // a count that failed is a count of nothing, never "..."
+            }
+            if (!next->stop.stop_requested()) {
+                PostMessageW(window, WM_COUNT_DONE, row, next->generation);
+            }
         }
     };
     // The task reports its own failures; without a thread the row shows a count of nothing
@@ -403,6 +412,7 @@ void CTarvokZIPDlg::StartCount(int i, RowBrowsing browsing) {
         {
             std::lock_guard lock(queue->mutex);
             queue->waiting.reset();
+            queue->busy = false;
         }
         request->result = {};
         PostMessageW(window, WM_COUNT_DONE, row, request->generation);

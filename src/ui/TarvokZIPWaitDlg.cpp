@@ -127,7 +127,8 @@ void CTarvokZIPWaitDlg::OnCancelRun() {
     if (m_pWatch) {
         m_pWatch->Cancel();
     }
-    if (!HasEnded()) {
+    // Counted from the first Cancel: more clicks do not put the end off.
+    if (!HasEnded() && !std::exchange(m_bCancelled, true)) {
         SetTimer(kCancelTimer, kCancelGraceMs);
     }
 }

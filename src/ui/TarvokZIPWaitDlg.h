@@ -58,6 +58,7 @@ private:
     std::wstring m_strPacking; // "Added to zip file:" and two line ends
     std::wstring m_strFile;    // the file shown
     int m_nShownPos = 0;       // the bar's position
+    bool m_bCancelled = false; // Cancel was given: the dialog ends soon with or without the run
     PackingRun::Result m_result = PackingRun::Result::Cancelled;
     afx::CProgressCtrl* m_ctrlProgress = nullptr;
     // The run's thread; nothing waits for it.

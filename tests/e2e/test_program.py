@@ -368,17 +368,25 @@ class SlowShareCancel(ProgramTest):
     def tearDown(self):
         """The cleanups stop the program, unmount the share and remove the scene."""
 
-    def holds_large_file(self):
+    def held_open(self, match):
+        """Whether the program holds open a file or folder whose path `match` accepts."""
         fds = "/proc/%d/fd" % self.program.process.pid
         for fd in os.listdir(fds):
             try:
-                if os.readlink(os.path.join(fds, fd)).endswith("big.bin"):
+                if match(os.readlink(os.path.join(fds, fd))):
                     return True
             except OSError:
                 continue
         return False
 
+    def holds_large_file(self):
+        return self.held_open(lambda path: path.endswith("big.bin"))
+
+    def holds_the_share(self):
+        return self.held_open(lambda path: path.startswith(self.share.mountpoint))
+
     def cancel(self, window):
+        """Clicks Cancel; the moment of the click, once "Cancelled!" came within a second."""
         cancel = window.find(role="push button", name="Cancel")
         xdotool("mousemove", *cancel.center())
         start = time.monotonic()
@@ -389,6 +397,7 @@ class SlowShareCancel(ProgramTest):
               file=sys.stderr)
         self.assertLess(took, self.cancel_within, "Cancel took %.2f s" % took)
         self.program.key(box, "Return")
+        return start
 
     def assert_nothing_left(self):
         self.assertEqual(self.scene.home_files() - self.home_before, set())
@@ -398,7 +407,11 @@ class SlowShareCancel(ProgramTest):
         self.program.key(self.main, "Return")
         window = self.run_window()
         self.assertFalse(self.holds_large_file(), "the listing ended before it was cancelled")
-        self.cancel(window)
+        start = self.cancel(window)
+        # The run itself stops listing: it lets the share go within the second too.
+        wait_for(lambda: not self.holds_the_share(), "the run to let the share go")
+        took = time.monotonic() - start
+        self.assertLess(took, self.cancel_within, "the listing went on for %.2f s" % took)
         self.close_program()
         self.assert_nothing_left()
 

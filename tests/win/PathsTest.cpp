@@ -15,6 +15,7 @@
 #include <future>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -222,11 +223,10 @@ TEST_F(PathsTest, ADriveRootThatHangsKeepsNoOtherMappingWaiting) {
         return PathIsDirectoryW(L"S:\\"); // a missing drive reads the table anew
     });
     // Until the reader waits on the share, not on a lock (futex).
-    constexpr long kFutex = 202;
     EXPECT_TRUE(WaitUntil(
         [&reader] {
             std::optional<long> call = reader != 0 ? BlockedSyscall(reader) : std::nullopt;
-            return call && *call != kFutex;
+            return call && *call != SYS_futex;
         },
         std::chrono::seconds(30)));
 

@@ -157,12 +157,26 @@ bool CWorkerPool::Submit(std::function<void()> task, std::function<void()> faile
         }
     }
     if (spawn && !StartThread()) {
-        std::lock_guard lock(state.mutex);
-        --state.threads;
-        if (state.threads == 0) {
-            // No thread will ever take it: the caller does the work another way.
-            std::erase_if(state.tasks,
-                          [number](const Task& queued) { return queued.number == number; });
+        std::deque<Task> stranded;
+        {
+            std::lock_guard lock(state.mutex);
+            --state.threads;
+            if (state.threads == 0) {
+                // No thread will ever take them: this caller does its work another way, and
+                // the tasks of others that were refused a thread meanwhile report as failed.
+                stranded.swap(state.tasks);
+            }
+        }
+        for (Task& task : stranded) {
+            if (task.number != number && task.failed) {
+                try {
+                    task.failed();
+                } catch (...) {
+                    // A report that fails itself has nobody left to tell.
+                }
+            }
+        }
+        if (!stranded.empty()) {
             return false;
         }
     }
@@ -192,13 +206,13 @@ CWorkerPool::HoldScope::~HoldScope() {
 CWorkerPool::RefuseThreadsScope::RefuseThreadsScope(int count) {
     Census& census = TheCensus();
     std::lock_guard lock(census.mutex);
-    census.refusals = count;
+    m_nPrevious = std::exchange(census.refusals, count);
 }
 
 CWorkerPool::RefuseThreadsScope::~RefuseThreadsScope() {
     Census& census = TheCensus();
     std::lock_guard lock(census.mutex);
-    census.refusals = 0;
+    census.refusals = m_nPrevious;
 }
 
 } // namespace win

@@ -26,7 +26,8 @@ public:
     // `maxThreads` run. Should the task throw, `failed` reports in its place (on the same
     // thread), so that whoever waits for its report hears of it. False when no thread could be
     // started and the pool has none: the task was not taken, and the caller does the work
-    // another way (a later Submit tries to start a thread again).
+    // another way (a later Submit tries to start a thread again). Tasks dropped with the pool
+    // report nothing: their owner is gone.
     bool Submit(std::function<void()> task, std::function<void()> failed);
 
     // For tests: returns once every thread of every pool has ended, so that no task outlives
@@ -51,6 +52,9 @@ public:
         ~RefuseThreadsScope();
         RefuseThreadsScope(const RefuseThreadsScope&) = delete;
         RefuseThreadsScope& operator=(const RefuseThreadsScope&) = delete;
+
+    private:
+        int m_nPrevious; // the refusals of an outer scope, back when this one ends
     };
 
 private:

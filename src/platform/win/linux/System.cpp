@@ -101,9 +101,10 @@ struct AffinitySet {
             if (sched_getaffinity(0, size, set) == 0) {
                 return;
             }
+            const int error = errno; // before CPU_FREE, which may change it
             CPU_FREE(set);
             set = nullptr;
-            if (errno != EINVAL || count >= (1 << 20)) {
+            if (error != EINVAL || count >= (1 << 20)) {
                 return;
             }
         }

@@ -1,5 +1,6 @@
 #include "platform/win/FileFind.h"
 
+#include "platform/win/FileApi.h"
 #include "platform/win/windows/Native.h"
 
 // Listings through FindFirstFileExW, in the order and with the rules that both hosts share.
