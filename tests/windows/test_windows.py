@@ -19,6 +19,7 @@ prefix made for the test; its Documents folder is where the archive goes.
 
 import os
 import pathlib
+import re
 import struct
 import subprocess
 import sys
@@ -173,8 +174,7 @@ def portable(build, prefix):
 
 LICENCES = ["LICENSE.txt", "LICENSES/TarvokZIP.txt", "LICENSES/Qt.txt", "LICENSES/LGPL-3.txt",
             "LICENSES/GPL-3.txt", "LICENSES/Qt-copyright.txt", "LICENSES/Poco-copyright.txt",
-            "LICENSES/zlib-copyright.txt", "LICENSES/GCC-runtime-copyright.txt",
-            "LICENSES/mingw-w64-runtime-copyright.txt"]
+            "LICENSES/GCC-runtime-copyright.txt", "LICENSES/mingw-w64-runtime-copyright.txt"]
 
 
 def check_licences(folder):
@@ -310,15 +310,23 @@ def check_guide(folder):
         assert needs in text, "%s does not say %r" % (name, needs)
 
 
+def version_of(build):
+    """The version that the release set's names carry: CMakeLists.txt's."""
+    text = (pathlib.Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    return re.search(r"project\(TarvokZIP VERSION ([0-9.]+)", text).group(1)
+
+
 def release(build, prefix):
     folder = build / "release"
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True,
                           text=True)
     assert sums.returncode == 0, sums.stdout + sums.stderr
     listed = sorted(line.split()[1] for line in (folder / "SHA256SUMS").read_text().splitlines())
-    zipped = next(folder.glob("TarvokZIP-*-portable.zip"))
-    setup = next(folder.glob("TarvokZIP-*-setup.exe"))
-    assert listed == sorted([zipped.name, setup.name]), listed
+    version = version_of(build)
+    assert listed == sorted("TarvokZIP-" + version + end for end in
+                            ("-setup.exe", ".msi", "-portable.zip", ".spdx.json")), listed
+    assert sorted(p.name for p in folder.iterdir()) == sorted(listed + ["SHA256SUMS"])
+    zipped = folder / ("TarvokZIP-%s-portable.zip" % version)
     check_licences(build / "TarvokZIP")
     check_guide(build / "TarvokZIP")
 
