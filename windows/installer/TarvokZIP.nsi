@@ -13,7 +13,7 @@ Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 !ifdef SIGN
-  !uninstfinalize '${SIGN} "%1"'
+  !uninstfinalize '${SIGN} "%1" Uninstall.exe' = 0
 !endif
 
 !include "MUI2.nsh"
