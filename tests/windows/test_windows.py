@@ -516,7 +516,10 @@ def msi(build, prefix):
 
     wine.run("msiexec", "/x", windows_path(package), "/qn")
     wine.wait_idle()
-    left = sorted(str(p) for p in snapshot(wine) - before)
+    # C:\Windows\Installer, Windows Installer's cache of installed packages, is the system's
+    # own (Wine makes it at the first MSI); of the packages cached there none may stay.
+    cache = pathlib.Path("windows", "Installer")
+    left = sorted(str(p) for p in snapshot(wine) - before if p != cache)
     assert not left, "left behind: %s" % left
     query = subprocess.run([WINE_RUN, "reg", "query", uninstall + "\\" +
                             msi_property(package, "ProductCode")], env=wine.env,
