@@ -506,7 +506,7 @@ def msi(build, prefix):
     assert gone.returncode != 0, "the older version is still listed"
     entry = wine.run("reg", "query", uninstall + "\\" + msi_property(package, "ProductCode"))
     for value in ("The TarvokZIP developers", version_of(build), "https://tarvok.de/",
-                  "DisplayName", "EstimatedSize"):
+                  "DisplayName", "EstimatedSize", "C:\\Program Files\\TarvokZIP\\"):
         assert value in entry, "the Apps & Features entry lacks %s: %s" % (value, entry)
 
     target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
