@@ -12,6 +12,14 @@
   installer  the installer installs silently for this user over an older version (whose files
              it removes first) and not while the program runs from the install folder; the
              installed program packs once, and the uninstaller leaves nothing of it in the prefix
+  msi        the MSI installs silently for the machine over an older MSI (whose files go), an
+             older one does not go over it, Apps & Features lists it once, the installed program
+             packs, and a silent removal leaves nothing of it
+  sbom       the bill of materials keeps SPDX 2.3's rules, lists every shipped file and the
+             Debian source versions built, and follows a changed folder
+  signed     the release signed and time-stamped with a certificate and a server made for the
+             test: every signature verifies, the checksums are the signed files', the password
+             shows nowhere, the signed program packs, and the published signatures rebuild it
 
 Usage: test_windows.py BUILD PREFIX [SCENARIO ...], on a display (xvfb-run). PREFIX is a Wine
 prefix made for the test; its Documents folder is where the archive goes.
@@ -508,6 +516,13 @@ def msi(build, prefix):
     for value in ("The TarvokZIP developers", version_of(build), "https://tarvok.de/",
                   "DisplayName", "EstimatedSize", "C:\\Program Files\\TarvokZIP\\"):
         assert value in entry, "the Apps & Features entry lacks %s: %s" % (value, entry)
+
+    # The older MSI does not go over the newer installation.
+    refused = subprocess.run([WINE_RUN, "msiexec", "/i", windows_path(older), "/qn"],
+                             env=wine.env, capture_output=True)
+    wine.wait_idle()
+    assert refused.returncode != 0, "the older MSI went over the newer installation"
+    assert not (installed / "Obsolete.txt").exists() and (installed / "TarvokZIP.exe").is_file()
 
     target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
                        build / "screenshot-msi.png")
