@@ -3,14 +3,18 @@
 # make test:  install what is missing, check the formatting, the layers' includes, the version
 #             and the commit messages, build with sanitizers and warnings as errors, run every
 #             test; then the threaded suites under ThreadSanitizer (make tsan); then build the
-#             Windows program and run its tests under Wine (scripts/test-windows). CI runs this.
+#             Windows program and run its tests under Wine (scripts/test-windows); then build
+#             the commit twice and compare the releases (make release-check). CI runs this.
 # make check: the inner loop: the checks, the test build and the unit suites, in parallel (no
 #             end-to-end scenarios, no package, no Windows, no gigabyte size ladders).
 # Each target installs only the packages of its purpose (scripts/install-deps).
 # make bench: build optimised and run the benchmarks.
 # make package: build the Debian package into build/package and check it with lintian.
-# make windows: cross-build the Windows program into build/windows/TarvokZIP (its libraries
-#             are built once from Debian's sources into ~/.cache/tarvokzip/windows).
+# make windows: cross-build the Windows program into build/windows/TarvokZIP and the release set
+#             into build/windows/release (its libraries are built once from Debian's sources
+#             into ~/.cache/tarvokzip/windows); signed when TARVOK_SIGN_* name a certificate.
+# make release-check: build the commit twice in two clones and compare the Windows release set
+#             and the .deb byte for byte (scripts/release-check). Part of make test.
 
 BUILD_TEST := build/test
 BUILD_RELEASE := build/release
@@ -23,21 +27,24 @@ CMAKE_GEN := -G Ninja
 # make check runs the unit suites side by side, one per processor.
 JOBS := $(shell nproc)
 
-.PHONY: test check checks test-build tsan build demo run bench package windows clean
+.PHONY: test check checks test-build tsan build demo run bench package windows release-check \
+  clean
 
 test:
-	@echo "make test: 1/6 the packages of every purpose (scripts/install-deps test)"
+	@echo "make test: 1/7 the packages of every purpose (scripts/install-deps test)"
 	bash scripts/install-deps test
-	@echo "make test: 2/6 formatting, path names, layers, macros, manual pages, version, commits"
+	@echo "make test: 2/7 formatting, path names, layers, macros, manual pages, version, commits"
 	$(MAKE) --no-print-directory checks
-	@echo "make test: 3/6 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
+	@echo "make test: 3/7 the test build (sanitizers, warnings as errors) in $(BUILD_TEST)"
 	$(MAKE) --no-print-directory test-build
-	@echo "make test: 4/6 every Linux test: unit suites, end-to-end scenarios, the package"
+	@echo "make test: 4/7 every Linux test: unit suites, end-to-end scenarios, the package"
 	ctest --test-dir $(BUILD_TEST) --output-on-failure
-	@echo "make test: 5/6 the threaded suites under ThreadSanitizer (make tsan)"
+	@echo "make test: 5/7 the threaded suites under ThreadSanitizer (make tsan)"
 	$(MAKE) --no-print-directory tsan
-	@echo "make test: 6/6 the Windows program and its tests under Wine (scripts/test-windows)"
+	@echo "make test: 6/7 the Windows program and its tests under Wine (scripts/test-windows)"
 	bash scripts/test-windows
+	@echo "make test: 7/7 the commit built twice, the same bytes (make release-check)"
+	$(MAKE) --no-print-directory release-check
 
 # The fast inner loop: the checks, the test build and the unit suites in parallel, without the
 # end-to-end scenarios, the package, the Windows build and the suites labelled "gigabytes"
@@ -99,6 +106,10 @@ package:
 windows:
 	bash scripts/install-deps windows
 	bash scripts/build-windows
+
+release-check:
+	bash scripts/install-deps release
+	bash scripts/release-check
 
 clean:
 	rm -rf build

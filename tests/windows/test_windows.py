@@ -12,16 +12,31 @@
   installer  the installer installs silently for this user over an older version (whose files
              it removes first) and not while the program runs from the install folder; the
              installed program packs once, and the uninstaller leaves nothing of it in the prefix
+  msi        the MSI installs silently for the machine over an older MSI (whose files go), an
+             older one does not go over it, Apps & Features lists it once, the installed program
+             packs, and a silent removal leaves nothing of it
+  sbom       the bill of materials keeps SPDX 2.3's rules, lists every shipped file and the
+             Debian source versions built, and follows a changed folder
+  signed     the release signed and time-stamped with a certificate and a server made for the
+             test: every signature verifies, the checksums are the signed files', the password
+             shows nowhere, the signed program packs, and the published signatures rebuild it
 
 Usage: test_windows.py BUILD PREFIX [SCENARIO ...], on a display (xvfb-run). PREFIX is a Wine
 prefix made for the test; its Documents folder is where the archive goes.
 """
 
+import hashlib
+import http.server
+import json
 import os
 import pathlib
+import re
+import secrets
+import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import zipfile
 
@@ -50,6 +65,9 @@ def german_locale(folder):
     return str(target.parent)
 
 
+REPO = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(REPO / "tests" / "support"))
+from spdxcheck import check_spdx  # noqa: E402
 # Wine with the tests' environment (tests/windows/wine-run).
 WINE_RUN = pathlib.Path(__file__).resolve().parent / "wine-run"
 
@@ -173,8 +191,7 @@ def portable(build, prefix):
 
 LICENCES = ["LICENSE.txt", "LICENSES/TarvokZIP.txt", "LICENSES/Qt.txt", "LICENSES/LGPL-3.txt",
             "LICENSES/GPL-3.txt", "LICENSES/Qt-copyright.txt", "LICENSES/Poco-copyright.txt",
-            "LICENSES/zlib-copyright.txt", "LICENSES/GCC-runtime-copyright.txt",
-            "LICENSES/mingw-w64-runtime-copyright.txt"]
+            "LICENSES/GCC-runtime-copyright.txt", "LICENSES/mingw-w64-runtime-copyright.txt"]
 
 
 def check_licences(folder):
@@ -310,15 +327,23 @@ def check_guide(folder):
         assert needs in text, "%s does not say %r" % (name, needs)
 
 
+def version_of(build):
+    """The version that the release set's names carry: CMakeLists.txt's."""
+    text = (pathlib.Path(__file__).resolve().parents[2] / "CMakeLists.txt").read_text()
+    return re.search(r"project\(TarvokZIP VERSION ([0-9.]+)", text).group(1)
+
+
 def release(build, prefix):
     folder = build / "release"
     sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=folder, capture_output=True,
                           text=True)
     assert sums.returncode == 0, sums.stdout + sums.stderr
     listed = sorted(line.split()[1] for line in (folder / "SHA256SUMS").read_text().splitlines())
-    zipped = next(folder.glob("TarvokZIP-*-portable.zip"))
-    setup = next(folder.glob("TarvokZIP-*-setup.exe"))
-    assert listed == sorted([zipped.name, setup.name]), listed
+    version = version_of(build)
+    assert listed == sorted("TarvokZIP-" + version + end for end in
+                            ("-setup.exe", ".msi", "-portable.zip", ".spdx.json")), listed
+    assert sorted(p.name for p in folder.iterdir()) == sorted(listed + ["SHA256SUMS"])
+    zipped = folder / ("TarvokZIP-%s-portable.zip" % version)
     check_licences(build / "TarvokZIP")
     check_guide(build / "TarvokZIP")
 
@@ -430,10 +455,314 @@ def installer(build, prefix):
     assert query.returncode != 0, "the uninstall key is still there"
 
 
+def windows_path(path):
+    """A host path as Windows programs under Wine name it (drive Z: maps /)."""
+    return "Z:" + str(pathlib.Path(path).resolve()).replace("/", "\\")
+
+
+def msi_property(package, name):
+    table = subprocess.run(["msiinfo", "export", str(package), "Property"], check=True,
+                           capture_output=True, text=True).stdout
+    return dict(line.split("\t", 1) for line in table.splitlines()[3:])[name]
+
+
+def older_msi(build, work):
+    """The MSI of the same program as an older version would have shipped it: one file more,
+    which this version no longer has."""
+    folder = work / "TarvokZIP"
+    shutil.rmtree(work, ignore_errors=True)
+    shutil.copytree(build / "TarvokZIP", folder)
+    (folder / "Obsolete.txt").write_text("shipped by 0.9\n")
+    package = work / "TarvokZIP-0.9.0.msi"
+    subprocess.run([sys.executable, str(REPO / "scripts" / "windows-msi"), str(folder), "0.9.0",
+                    str(build / "program" / "icons" / "TarvokZIP.ico"), str(package)],
+                   check=True, capture_output=True)
+    return package
+
+
+def msi(build, prefix):
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    package = build / "release" / ("TarvokZIP-%s.msi" % version_of(build))
+    older = older_msi(build, build / "older-msi")
+    before = snapshot(wine)
+    installed = wine.prefix / "drive_c" / "Program Files" / "TarvokZIP"
+    uninstall = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+    wine.run("msiexec", "/i", windows_path(older), "/qn")
+    wine.wait_idle()
+    assert (installed / "Obsolete.txt").is_file(), "the older MSI did not install"
+
+    wine.run("msiexec", "/i", windows_path(package), "/qn")
+    wine.wait_idle()
+    assert not (installed / "Obsolete.txt").exists(), "the older version's file stayed"
+    assert (installed / "TarvokZIP.exe").is_file()
+    assert (installed / "platforms" / "qwindows.dll").is_file()
+    check_licences(installed)
+    check_guide(installed)
+    # ProgramMenuFolder: on Windows, with ALLUSERS=1, the Start menu of all users; Wine 8 puts
+    # a per-machine package's shortcuts into the installing user's.
+    menus = [wine.prefix / "drive_c" / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" /
+             "Programs",
+             wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
+                              "Programs")]
+    menu = next((m for m in menus if (m / "TarvokZIP.lnk").is_file()), None)
+    assert menu, "no Start-menu entry in %s" % menus
+    assert (menu / "TarvokZIP user guide.lnk").is_file(), sorted(menu.iterdir())
+    # One entry in Apps & Features, the new version's: the older one went with its product.
+    old_key = uninstall + "\\" + msi_property(older, "ProductCode")
+    gone = subprocess.run([WINE_RUN, "reg", "query", old_key], env=wine.env, capture_output=True)
+    assert gone.returncode != 0, "the older version is still listed"
+    entry = wine.run("reg", "query", uninstall + "\\" + msi_property(package, "ProductCode"))
+    for value in ("The TarvokZIP developers", version_of(build), "https://tarvok.de/",
+                  "DisplayName", "EstimatedSize", "C:\\Program Files\\TarvokZIP\\"):
+        assert value in entry, "the Apps & Features entry lacks %s: %s" % (value, entry)
+
+    # The older MSI does not go over the newer installation.
+    refused = subprocess.run([WINE_RUN, "msiexec", "/i", windows_path(older), "/qn"],
+                             env=wine.env, capture_output=True)
+    wine.wait_idle()
+    assert refused.returncode != 0, "the older MSI went over the newer installation"
+    assert not (installed / "Obsolete.txt").exists() and (installed / "TarvokZIP.exe").is_file()
+
+    target = pack_once(wine, installed / "TarvokZIP.exe", "Finished!",
+                       build / "screenshot-msi.png")
+    check_archive(target)
+    target.unlink()
+
+    wine.run("msiexec", "/x", windows_path(package), "/qn")
+    wine.wait_idle()
+    # C:\Windows\Installer, Windows Installer's cache of installed packages, is the system's
+    # own (Wine makes it at the first MSI); of the packages cached there none may stay.
+    cache = pathlib.Path("windows", "Installer")
+    left = sorted(str(p) for p in snapshot(wine) - before if p != cache)
+    assert not left, "left behind: %s" % left
+    query = subprocess.run([WINE_RUN, "reg", "query", uninstall + "\\" +
+                            msi_property(package, "ProductCode")], env=wine.env,
+                           capture_output=True)
+    assert query.returncode != 0, "the uninstall entry is still there"
+
+
+def sbom_components(document):
+    """Each shipped file's SPDX file entry, and the Debian source packages by identifier."""
+    files = {f["fileName"][2:]: f for f in document["files"]}
+    packages = {p["SPDXID"]: p for p in document["packages"]}
+    origin = {}
+    for relation in document["relationships"]:
+        if relation["relationshipType"] == "GENERATED_FROM":
+            origin[relation["spdxElementId"]] = packages[relation["relatedSpdxElement"]]
+    return files, packages, origin
+
+
+def dpkg_source_version(binary):
+    return subprocess.run(["dpkg-query", "-W", "-f=${source:Version}", binary], check=True,
+                          capture_output=True, text=True).stdout
+
+
+def sbom(build, prefix):
+    version = version_of(build)
+    document = json.loads((build / "release" / ("TarvokZIP-%s.spdx.json" % version)).read_text())
+    check_spdx(document)
+    files, packages, origin = sbom_components(document)
+    portable = build / "TarvokZIP"
+    for path in sorted(p for p in portable.rglob("*") if p.is_file()):
+        rel = path.relative_to(portable).as_posix()
+        assert rel in files, "%s is shipped but not listed" % rel
+        sha256 = next(c["checksumValue"] for c in files[rel]["checksums"]
+                      if c["algorithm"] == "SHA256")
+        assert sha256 == hashlib.sha256(path.read_bytes()).hexdigest(), rel
+        if rel.endswith(".dll"):
+            package = origin.get(files[rel]["SPDXID"])
+            assert package, "%s comes from no package" % rel
+            purl = package["externalRefs"][0]["referenceLocator"]
+            assert purl.startswith("pkg:deb/debian/%s@" % package["name"]), purl
+    by_name = {p["name"]: p for p in packages.values()}
+    # The versions that the libraries were built from: the machine's, as scripts/windows-deps
+    # fetches them.
+    for source, binary in (("qt6-base", "qt6-base-dev"), ("poco", "libpoco-dev"),
+                           ("mingw-w64", "mingw-w64-x86-64-dev")):
+        assert by_name[source]["versionInfo"] == dpkg_source_version(binary), source
+    statically = {packages[r["relatedSpdxElement"]]["name"] for r in document["relationships"]
+                  if r["relationshipType"] == "STATIC_LINK"}
+    assert {"poco", "mingw-w64", "gcc-mingw-w64"} <= statically, statically
+    assert "Data Compression Library (zlib)" in by_name, sorted(by_name)
+
+    # The document and the licences follow what is shipped: a Qt plugin more is listed and
+    # named in Qt's notice; a DLL of a source without a known licence stops the build.
+    tables = [("qt-plugin", windows_prefix() / "plugins" / "platforms" / "qminimal.dll",
+               "platforms/qminimal.dll", None),
+              ("unknown", pathlib.Path("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/"
+                                       "kernel32.dll"), "kernel32.dll", "wine")]
+    for name, source_file, shipped, refused in tables:
+        work = build / ("sbom-" + name)
+        shutil.rmtree(work, ignore_errors=True)
+        shutil.copytree(portable, work / "TarvokZIP")
+        (work / "program").mkdir()
+        shutil.copyfile(build / "program" / "TarvokZIP.map", work / "program" / "TarvokZIP.map")
+        shutil.copyfile(source_file, work / "TarvokZIP" / shipped)
+        (work / "origins").write_text((build / "origins").read_text() +
+                                      "%s\t%s\n" % (shipped, source_file))
+        made = []
+        for mode in (["licences"], ["sbom", str(work / "sbom.json")]):
+            made.append(subprocess.run([sys.executable, str(REPO / "scripts" /
+                                                            "windows-components"),
+                                        mode[0], str(work)] + mode[1:], capture_output=True,
+                                       text=True, env=dict(os.environ,
+                                                           TARVOK_WINDOWS_PREFIX=str(windows_prefix()))))
+        if refused:
+            assert made[0].returncode != 0 and refused in made[0].stderr, made[0].stderr
+            continue
+        assert all(m.returncode == 0 for m in made), [m.stderr for m in made]
+        extended = json.loads((work / "sbom.json").read_text())
+        check_spdx(extended)
+        files2, _, origin2 = sbom_components(extended)
+        assert origin2[files2[shipped]["SPDXID"]]["name"] == "qt6-base"
+        notice = (work / "TarvokZIP" / "LICENSES" / "Qt.txt").read_text()
+        assert shipped.replace("/", "\\") in notice, notice
+
+
+def throwaway_certificate(work, name, usage):
+    """A self-signed certificate of the test's own for USAGE, made now, valid for two days."""
+    key, pem = work / (name + ".key"), work / (name + ".pem")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                    "-subj", "/CN=TarvokZIP test " + name, "-keyout", str(key), "-out", str(pem),
+                    "-addext", "keyUsage=critical,digitalSignature",
+                    "-addext", "extendedKeyUsage=critical," + usage],
+                   check=True, capture_output=True)
+    return key, pem
+
+
+class TimeStampAuthority(http.server.BaseHTTPRequestHandler):
+    """An RFC 3161 time-stamp server on the loopback: openssl ts answers each request."""
+
+    def do_POST(self):
+        work = self.server.work
+        (work / "request.tsq").write_bytes(self.rfile.read(int(self.headers["Content-Length"])))
+        subprocess.run(["openssl", "ts", "-reply", "-config", str(work / "tsa.cnf"),
+                        "-queryfile", str(work / "request.tsq"), "-signer", str(work / "tsa.pem"),
+                        "-inkey", str(work / "tsa.key"), "-out", str(work / "reply.tsr")],
+                       check=True, capture_output=True)
+        reply = (work / "reply.tsr").read_bytes()
+        self.send_response(200)
+        self.send_header("Content-Type", "application/timestamp-reply")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def log_message(self, *args):
+        pass
+
+
+def time_stamp_server(work):
+    throwaway_certificate(work, "tsa", "timeStamping")
+    (work / "tsa.serial").write_text("01\n")
+    (work / "tsa.cnf").write_text(
+        "[ tsa ]\ndefault_tsa = tsa_config\n[ tsa_config ]\nserial = %s\n"
+        "signer_digest = sha256\ndefault_policy = 1.3.6.1.4.1.99999.1\n"
+        "digests = sha256, sha384, sha512\naccuracy = secs:1\ness_cert_id_alg = sha256\n"
+        % (work / "tsa.serial"))
+    server = http.server.HTTPServer(("127.0.0.1", 0), TimeStampAuthority)
+    server.work = work
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def check_signature(path, work):
+    verified = subprocess.run(["osslsigncode", "verify", "-CAfile", str(work / "signing.pem"),
+                               "-TSA-CAfile", str(work / "tsa.pem"), "-in", str(path)],
+                              capture_output=True, text=True)
+    text = verified.stdout + verified.stderr
+    assert verified.returncode == 0 and "Signature verification: ok" in text, (path, text)
+    assert "Timestamp Server Signature verification: ok" in text, (path, text)
+    assert "Subject: /CN=TarvokZIP test signing" in text, text
+
+
+def signed(build, prefix):
+    """The release signed with a certificate of the test's own and time-stamped by a server of
+    its own: every signature verifies, the checksums are the signed files', the password shows
+    nowhere, and the signed program runs and packs."""
+    work = build / "signing"
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir()
+    key, pem = throwaway_certificate(work, "signing", "codeSigning")
+    password = secrets.token_urlsafe(24)
+    password_file = work / "password"
+    password_file.write_text(password + "\n")
+    password_file.chmod(0o600)
+    subprocess.run(["openssl", "pkcs12", "-export", "-inkey", str(key), "-in", str(pem),
+                    "-out", str(work / "signing.p12"), "-passout", "file:" + str(password_file)],
+                   check=True, capture_output=True)
+    server = time_stamp_server(work)
+    try:
+        # The libraries of the cache that the tests were built with (HOME is the test's own).
+        env = dict(os.environ, BUILD_WINDOWS=str(build.resolve()), NO_PROXY="127.0.0.1",
+                   TARVOK_WINDOWS_CACHE=str(windows_prefix().parent),
+                   TARVOK_SIGN_PKCS12=str(work / "signing.p12"),
+                   TARVOK_SIGN_PASSWORD_FILE=str(password_file),
+                   TARVOK_SIGN_TIMESTAMP_URL="http://127.0.0.1:%d" % server.server_port)
+        made = subprocess.run(["bash", str(REPO / "scripts" / "build-windows")], env=env,
+                              capture_output=True, text=True)
+    finally:
+        server.shutdown()
+    output = made.stdout + made.stderr
+    assert made.returncode == 0, output[-3000:]
+    assert password not in output and "unsigned" not in output, output[-3000:]
+
+    version = version_of(build)
+    release = build / "release"
+    sums = subprocess.run(["sha256sum", "-c", "SHA256SUMS"], cwd=release, capture_output=True,
+                          text=True)
+    assert sums.returncode == 0, sums.stdout + sums.stderr
+    with zipfile.ZipFile(release / ("TarvokZIP-%s-portable.zip" % version)) as archive:
+        (work / "zipped.exe").write_bytes(
+            archive.read("TarvokZIP-%s/TarvokZIP.exe" % version))
+    for path in (build / "TarvokZIP" / "TarvokZIP.exe", work / "zipped.exe",
+                 release / ("TarvokZIP-%s-setup.exe" % version),
+                 release / ("TarvokZIP-%s.msi" % version)):
+        check_signature(path, work)
+
+    # Anyone can rebuild the signed release to the same bytes: the published signatures,
+    # attached to a rebuild in a folder of its own, give the published checksums.
+    published = work / "published"
+    with zipfile.ZipFile(release / ("TarvokZIP-%s-signatures.zip" % version)) as archive:
+        assert sorted(archive.namelist()) == sorted(
+            n + ".p7" for n in ("TarvokZIP.exe", "Uninstall.exe", "TarvokZIP-%s.msi" % version,
+                                "TarvokZIP-%s-setup.exe" % version)), archive.namelist()
+        archive.extractall(published)
+    rebuilt = build / "rebuilt"
+    shutil.rmtree(rebuilt, ignore_errors=True)
+    again = subprocess.run(["bash", str(REPO / "scripts" / "build-windows")], env=dict(
+        os.environ, BUILD_WINDOWS=str(rebuilt), TARVOK_WINDOWS_CACHE=env["TARVOK_WINDOWS_CACHE"],
+        TARVOK_SIGN_ATTACH=str(published), TARVOK_SIGN_CAFILE=str(pem)),
+        capture_output=True, text=True)
+    assert again.returncode == 0, (again.stdout + again.stderr)[-3000:]
+    assert (rebuilt / "release" / "SHA256SUMS").read_text() == \
+        (release / "SHA256SUMS").read_text(), "the rebuild differs from the signed release"
+    shutil.rmtree(rebuilt)
+
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    target = pack_once(wine, build / "TarvokZIP" / "TarvokZIP.exe", "Finished!",
+                       build / "screenshot-signed.png")
+    check_archive(target)
+    # The uninstaller that the installer writes is signed too.
+    installed = wine.user_folder("AppData", "Local", "Programs", "TarvokZIP")
+    wine.run(release / ("TarvokZIP-%s-setup.exe" % version), "/S")
+    wine.wait_idle()
+    check_signature(installed / "Uninstall.exe", work)
+    wine.run(installed / "Uninstall.exe", "/S")
+    wine.wait_idle()
+
+
+def windows_prefix():
+    """The Windows libraries' prefix that the build used (scripts/windows-deps)."""
+    return pathlib.Path(os.environ["TARVOK_WINDOWS_PREFIX"])
+
+
 def main():
     build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
     scenarios = {"manifest": manifest, "scaled": scaled, "portable": portable,
-                 "release": release, "installer": installer}
+                 "release": release, "installer": installer, "msi": msi, "sbom": sbom,
+                 "signed": signed}
     failed = 0
     for name in sys.argv[3:] or scenarios:
         try:

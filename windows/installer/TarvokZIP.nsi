@@ -5,12 +5,16 @@
 ; makensis -DVERSION=<x.y.z> -DFILES=<file list> -DICON=<.ico> -DLICENSEFILE=<LICENSE.txt>
 ;          -DOUTFILE=<installer.exe> TarvokZIP.nsi
 ; FILES is an include written by scripts/build-windows: the File and Delete lines of the
-; portable folder's contents.
+; portable folder's contents. -DSIGN=<command> signs the uninstaller before it is packed in
+; (scripts/sign-windows): the installer itself is signed afterwards.
 
 ; A 64-bit installer for the 64-bit program: it runs wherever the program does.
 Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
+!ifdef SIGN
+  !uninstfinalize '${SIGN} "%1" Uninstall.exe' = 0
+!endif
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
