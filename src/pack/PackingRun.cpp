@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -156,7 +157,9 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
         for (const std::wstring& file : collected.files) {
             std::wstring entryName = MakeEntryName(file);
             // A name met before is stored once at most: its file is only identified.
-            bool first = m_setHandedOut.insert(win::ToUpperAscii(entryName)).second;
+            bool first =
+                m_setHandedOut.insert(std::hash<std::wstring>()(win::ToUpperAscii(entryName)))
+                    .second;
             ahead->Add({std::move(entryName), file, first});
         }
     }

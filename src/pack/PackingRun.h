@@ -80,7 +80,9 @@ private:
     std::optional<std::uint64_t> m_nAddedBytes;
     // The upper-cased entry names stored so far, with the host file stored under each.
     std::unordered_map<std::wstring, ArchiveWriter::FileId> m_mapEntries;
-    // The upper-cased entry names of every file handed to the workers.
-    std::unordered_set<std::wstring> m_setHandedOut;
+    // The hashes of the upper-cased entry names of every file handed to the workers: a name
+    // met before is only identified by its worker. Two names of one hash cost the second its
+    // deflate ahead (the writer deflates it), never its entry, so no name needs to be kept.
+    std::unordered_set<std::size_t> m_setHandedOut;
     std::size_t m_nHandedOut = 0;
 };
