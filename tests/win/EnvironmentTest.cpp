@@ -1,9 +1,18 @@
+#include "HostCommand.h"
 #include "TestPrefix.h"
 #include "platform/win/Shell.h"
 #include "platform/win/StringTable.h"
+#include "platform/win/System.h"
 #include "platform/win/Text.h"
+#include "platform/win/linux/HostFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace win;
 namespace fs = std::filesystem;
@@ -75,4 +84,40 @@ TEST_F(EnvironmentTest, UserInterfaceLanguageComesFromTheFirstSetVariable) {
         m_prefix.Env().Set("LANG", opt(c.lang));
         EXPECT_EQ(GetUserDefaultUILanguage(), c.expected);
     }
+}
+
+// A user whose entry in the user database is longer than a first buffer (a directory service's
+// long comment field): the name and the home folder are still found. Run in a mount namespace
+// of its own over a user database of the test's, by this test itself as a child.
+TEST_F(EnvironmentTest, ALongUserEntryStillGivesTheNameAndTheHome) {
+    if (std::getenv("TARVOK_LONG_USER_ENTRY") != nullptr) {
+        unsetenv("HOME"); // the scene's: the home comes from the user database alone
+        std::optional<HostUser> user = EffectiveHostUser();
+        ASSERT_TRUE(user.has_value());
+        EXPECT_EQ(user->home, "/home/long-entry");
+        EXPECT_EQ(HostHomeFolder(), "/home/long-entry");
+        wchar_t name[64] = {};
+        DWORD size = 64;
+        EXPECT_TRUE(GetUserNameW(name, &size));
+        EXPECT_EQ(Utf8ToWide(user->name), std::wstring(name));
+        return;
+    }
+    passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    const fs::path database = m_prefix.Root() / "passwd";
+    std::ofstream(database) << pw->pw_name << ":x:" << geteuid() << ":" << getegid() << ":"
+                            << std::string(20000, 'c') << ":/home/long-entry:/bin/sh\n";
+    const std::string child =
+        "mount --bind " + test::ShellQuoted(database) + " /etc/passwd && exec env " +
+        "TARVOK_LONG_USER_ENTRY=1 " + test::ShellQuoted(fs::read_symlink("/proc/self/exe")) +
+        " --gtest_filter=EnvironmentTest.ALongUserEntryStillGivesTheNameAndTheHome";
+    std::string output;
+    int status = test::RunCommand("unshare --mount --propagation private sh -c " +
+                                      test::ShellQuoted(child) + " 2>&1",
+                                  &output);
+    if (output.find("unshare failed") != std::string::npos ||
+        output.find("mount: ") != std::string::npos) {
+        GTEST_SKIP() << "no right to make a mount namespace: " << output;
+    }
+    EXPECT_EQ(status, 0) << output;
 }
