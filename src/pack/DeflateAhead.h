@@ -27,6 +27,9 @@ public:
         // file is always let in when nothing is held, so the writer never waits for memory.
         std::uint64_t perWorker = 64ull << 20;
         std::uint64_t most = 256ull << 20;
+        // The most files handed to the workers ahead of the one the writer stores: each keeps
+        // its names with them until the writer is through with it (PackingRun).
+        std::size_t files = 8192;
     };
 
     struct File {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <ctime>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,8 +84,8 @@ PackingRun::Result PackingRun::Run() {
             }
         }
         DeflateAhead* pAhead = ahead ? &*ahead : nullptr;
-        // The next source's files are collected and handed out before this one is packed, so
-        // that the workers go on across the sources.
+        // The next source's files are collected before this one is packed, and handed out a
+        // window ahead of the writer, so that the workers go on across the sources.
         std::optional<SourceFiles> next;
         if (!selected.empty() && !Stopped()) {
             next = CollectSource(*selected.front(), pAhead);
@@ -98,12 +99,16 @@ PackingRun::Result PackingRun::Run() {
                 if (AskToStop()) {
                     break;
                 }
-            } else if (pAhead != nullptr) {
-                pAhead->EndOfFiles();
+            } else {
+                m_bAllCollected = true;
+                if (pAhead != nullptr) {
+                    HandOut(*pAhead); // the workers hear the end once the rest is handed out
+                }
             }
             PackSource(archive, pAhead, *selected[i], files, pReport);
         }
-    } // the workers stop here, whatever they hold
+        m_lstPending.clear(); // what was not handed out goes with its source's files
+    }                         // the workers stop here, whatever they hold
 
     // A report that could not even be begun is missing as much as one lost on the way.
     bool reportLost = pReport == nullptr;
@@ -141,7 +146,7 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     collected.directory = DirectoryText(source);
     collected.limit = ReadMaxCount(source.m_strMaxCount);
     collected.exists = win::PathIsDirectoryW(collected.directory.c_str());
-    collected.first = m_nHandedOut;
+    collected.first = m_nCollected;
     if (!collected.exists) {
         return collected;
     }
@@ -153,18 +158,34 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
         return m_reportId && win::IsStandInName(file) &&
                ArchiveWriter::IdentifyFile(file) == m_reportId;
     });
-    if (ahead != nullptr) {
-        for (const std::wstring& file : collected.files) {
-            std::wstring entryName = MakeEntryName(file);
-            // A name met before is stored once at most: its file is only identified.
-            bool first =
-                m_setHandedOut.insert(std::hash<std::wstring>()(win::ToUpperAscii(entryName)))
-                    .second;
-            ahead->Add({std::move(entryName), file, first});
+    m_nCollected += collected.files.size();
+    if (ahead != nullptr && !collected.files.empty()) {
+        // The list's buffer stays where it is while the list is moved, and lives until the
+        // writer is through with the source, by when its files have all been handed out.
+        const std::wstring* begin = collected.files.data();
+        m_lstPending.push_back({begin, begin + collected.files.size()});
+        HandOut(*ahead);
+    }
+    return collected;
+}
+
+void PackingRun::HandOut(DeflateAhead& ahead) {
+    while (m_nHandedOut < m_nWriterAt + m_memory.files && !m_lstPending.empty()) {
+        Pending& pending = m_lstPending.front();
+        const std::wstring& file = *pending.next;
+        std::wstring entryName = MakeEntryName(file);
+        // A name met before is stored once at most: its file is only identified.
+        bool first =
+            m_setHandedOut.insert(std::hash<std::wstring>()(win::ToUpperAscii(entryName))).second;
+        ahead.Add({std::move(entryName), file, first});
+        ++m_nHandedOut;
+        if (++pending.next == pending.end) {
+            m_lstPending.pop_front();
         }
     }
-    m_nHandedOut += collected.files.size();
-    return collected;
+    if (m_lstPending.empty() && m_bAllCollected && !std::exchange(m_bEndTold, true)) {
+        ahead.EndOfFiles();
+    }
 }
 
 void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
@@ -182,6 +203,10 @@ void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const Z
             break;
         }
         m_observer.FileStarted(file);
+        m_nWriterAt = files.first + i;
+        if (ahead != nullptr) {
+            HandOut(*ahead);
+        }
         bool added = AddToArchive(archive, ahead, files.first + i, MakeEntryName(file), file);
         if (Stopped()) {
             break;

@@ -6,6 +6,7 @@
 #include "pack/PackingObserver.h"
 #include "pack/RunReport.h"
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -51,6 +52,9 @@ private:
     };
 
     SourceFiles CollectSource(const ZipSource& source, DeflateAhead* ahead);
+    // Hands the files collected to the workers, in order, up to a window ahead of the file
+    // the writer is at; tells them the end once every source is collected and handed out.
+    void HandOut(DeflateAhead& ahead);
     void PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
                     const SourceFiles& files, RunReport* pReport);
     bool AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
@@ -84,5 +88,17 @@ private:
     // met before is only identified by its worker. Two names of one hash cost the second its
     // deflate ahead (the writer deflates it), never its entry, so no name needs to be kept.
     std::unordered_set<std::size_t> m_setHandedOut;
+    // Files collected and not yet handed to the workers: runs of a source's list, in order.
+    // Files are handed out a window ahead of the writer (Memory::files) rather than all at
+    // once, so that a run of many files keeps only that many of them with the workers.
+    struct Pending {
+        const std::wstring* next;
+        const std::wstring* end;
+    };
+    std::deque<Pending> m_lstPending;
+    std::size_t m_nCollected = 0; // the files of the sources collected so far
     std::size_t m_nHandedOut = 0;
+    std::size_t m_nWriterAt = 0; // the index of the file the writer packs
+    bool m_bAllCollected = false;
+    bool m_bEndTold = false;
 };

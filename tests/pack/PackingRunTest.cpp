@@ -161,6 +161,7 @@ TEST_F(PackingRunTest, WorkersWriteTheArchiveOfARunWithout) {
              {"the writer alone", 0, {}},
              {"four workers", 4, {}},
              {"three workers with little memory", 3, {100000, 150000, 400000}},
+             {"files handed out a few at a time", 4, {.files = 3}},
          }) {
         SCOPED_TRACE(c.name);
         NewJob();
