@@ -170,6 +170,11 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
 }
 
 void PackingRun::HandOut(DeflateAhead& ahead) {
+    // Refilled once half the window is taken, in one go: workers that wait for files are woken
+    // for a batch of them, not for each file the writer stores.
+    if (m_nHandedOut > m_nWriterAt + m_memory.files / 2) {
+        return;
+    }
     while (m_nHandedOut < m_nWriterAt + m_memory.files && !m_lstPending.empty()) {
         Pending& pending = m_lstPending.front();
         const std::wstring& file = *pending.next;
