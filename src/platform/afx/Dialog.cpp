@@ -89,7 +89,7 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
     window->setWindowFlags(flags);
 
-    m_fntDialog.m_pFont = std::make_unique<QFont>(DialogFontFamily());
+    m_fntDialog.m_pFont = std::make_unique<CFont::Handle>(DialogFontFamily());
     m_fntDialog.m_pFont->setPointSize(dialogTemplate->pointSize);
     window->setFont(*m_fntDialog.m_pFont);
     m_units = MeasureBaseUnits();

@@ -1,6 +1,6 @@
 #include "platform/afx/Font.h"
 
-#include <QFont>
+#include "platform/afx/QtBridge.h"
 
 namespace afx {
 

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-class QFont;
-
 namespace afx {
 
 // A dialog's font.
@@ -14,7 +12,9 @@ public:
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
-    std::unique_ptr<QFont> m_pFont;
+    // The host's font; each half of the layer defines it.
+    struct Handle;
+    std::unique_ptr<Handle> m_pFont;
 };
 
 } // namespace afx

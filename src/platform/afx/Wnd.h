@@ -84,6 +84,8 @@ protected:
     // Makes this object the window of `widget`, control `id` of the dialog `site` (none for a
     // top-level window), whose notifications go to that dialog's message map.
     void Attach(QWidget* widget, UINT id, CControlSite* site, bool ownsWidget);
+    // The Win32 half's: makes this object the window of `handle`, control `id` of `site`.
+    void AttachHandle(HWND handle, UINT id, CControlSite* site, bool ownsWindow);
     void NotifyParent(UINT code);
     // The dialog that `parent` is, for a control made in it; null when it is none.
     static CControlSite* SiteOf(CWnd* parent);

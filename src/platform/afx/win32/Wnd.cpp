@@ -1,0 +1,206 @@
+#include "platform/afx/Wnd.h"
+
+#include "platform/afx/ControlSite.h"
+#include "platform/afx/Font.h"
+#include "platform/afx/win32/Native.h"
+
+#include <oleacc.h>
+
+namespace afx {
+
+namespace {
+
+// The window object of a handle, as a property of the window.
+constexpr const wchar_t* kWndProperty = L"afxWnd";
+
+} // namespace
+
+struct CWnd::WidgetRef {
+    ::HWND hwnd = nullptr;
+};
+
+::HINSTANCE native::Instance() {
+    return ::GetModuleHandleW(nullptr);
+}
+
+std::wstring native::TextOf(::HWND window) {
+    if (window == nullptr) {
+        return {};
+    }
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    int length = ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return text;
+}
+
+::HWND native::ControlOf(CWnd* parent, UINT id, const wchar_t* cls, const std::wstring& text,
+                         DWORD style, DWORD exStyle, const CRect& rect, bool* made) {
+    *made = false;
+    ::HWND dialog = parent != nullptr ? H(parent->GetSafeHwnd()) : nullptr;
+    if (dialog == nullptr) {
+        return nullptr;
+    }
+    if (::HWND existing = ::GetDlgItem(dialog, static_cast<int>(id))) {
+        return existing;
+    }
+    ::HWND control = ::CreateWindowExW(exStyle, cls, text.c_str(), style | WS_CHILD, rect.left,
+                                       rect.top, rect.Width(), rect.Height(), dialog,
+                                       reinterpret_cast<::HMENU>(static_cast<UINT_PTR>(id)),
+                                       Instance(), nullptr);
+    if (control != nullptr) {
+        ::SendMessageW(control, WM_SETFONT, ::SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+        *made = true;
+    }
+    return control;
+}
+
+CWnd::CWnd() : m_hWnd(nullptr) {}
+
+CWnd::~CWnd() {
+    if (m_pSite != nullptr) {
+        m_pSite->UnregisterControl(this);
+    }
+    if (::HWND hwnd = native::H(m_hWnd); hwnd != nullptr && ::IsWindow(hwnd)) {
+        if (::GetPropW(hwnd, kWndProperty) == this) {
+            ::RemovePropW(hwnd, kWndProperty);
+        }
+        if (m_bOwnsWidget) {
+            ::DestroyWindow(hwnd);
+        }
+    }
+}
+
+CWnd* CWnd::FromHandle(HWND handle) {
+    ::HWND hwnd = native::H(handle);
+    return hwnd != nullptr && ::IsWindow(hwnd) ? static_cast<CWnd*>(::GetPropW(hwnd, kWndProperty))
+                                               : nullptr;
+}
+
+void CWnd::AttachHandle(HWND handle, UINT id, CControlSite* site, bool ownsWindow) {
+    m_pRef = std::make_unique<WidgetRef>();
+    m_pRef->hwnd = native::H(handle);
+    m_hWnd = handle;
+    m_nID = id;
+    m_pSite = site;
+    m_bOwnsWidget = ownsWindow;
+    ::SetPropW(m_pRef->hwnd, kWndProperty, this);
+    if (site != nullptr) {
+        site->RegisterControl(this);
+    }
+}
+
+void CWnd::NotifyParent(UINT code) {
+    if (m_pSite != nullptr) {
+        m_pSite->SendCommand(m_nID, code);
+    }
+}
+
+CControlSite* CWnd::SiteOf(CWnd* parent) {
+    return parent != nullptr ? parent->GetControlSite() : nullptr;
+}
+
+CWnd* CWnd::GetDlgItem(UINT /*id*/) const {
+    return nullptr;
+}
+
+void CWnd::SetWindowTextW(const std::wstring& text) {
+    if (::HWND hwnd = native::H(m_hWnd)) {
+        ::SetWindowTextW(hwnd, text.c_str());
+    }
+}
+
+std::wstring CWnd::GetWindowTextW() const {
+    return native::TextOf(native::H(m_hWnd));
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr ? ::EnableWindow(hwnd, enable) : 0;
+}
+
+BOOL CWnd::IsWindowEnabled() const {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr && ::IsWindowEnabled(hwnd);
+}
+
+BOOL CWnd::ShowWindow(int command) {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr ? ::ShowWindow(hwnd, command) : 0;
+}
+
+BOOL CWnd::IsWindowVisible() const {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr && ::IsWindowVisible(hwnd);
+}
+
+BOOL CWnd::IsIconic() const {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr && ::IsIconic(::GetAncestor(hwnd, GA_ROOT));
+}
+
+void CWnd::GetWindowRect(CRect* rect) const {
+    ::RECT r{};
+    if (rect != nullptr && m_hWnd != nullptr && ::GetWindowRect(native::H(m_hWnd), &r)) {
+        *rect = native::FromRect(r);
+    }
+}
+
+void CWnd::ScreenToClient(CRect* rect) const {
+    if (rect == nullptr || m_hWnd == nullptr) {
+        return;
+    }
+    ::POINT corner{rect->left, rect->top};
+    ::ScreenToClient(native::H(m_hWnd), &corner);
+    rect->OffsetRect(static_cast<LONG>(corner.x) - rect->left,
+                     static_cast<LONG>(corner.y) - rect->top);
+}
+
+void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
+    if (::HWND hwnd = native::H(m_hWnd)) {
+        ::MoveWindow(hwnd, rect.left, rect.top, rect.Width(), rect.Height(), repaint);
+    }
+}
+
+BOOL CWnd::RedrawWindow(const CRect* update, void* /*region*/, UINT flags) {
+    ::HWND hwnd = native::H(m_hWnd);
+    if (hwnd == nullptr) {
+        return 0;
+    }
+    ::RECT r{};
+    if (update != nullptr) {
+        r = native::ToRect(*update);
+    }
+    return ::RedrawWindow(hwnd, update != nullptr ? &r : nullptr, nullptr, flags);
+}
+
+// Assistive technologies read the name through the window's accessible object; Windows'
+// annotation service sets it without an object of our own.
+void CWnd::SetAccessibleName(const std::wstring& name) {
+    ::HWND hwnd = native::H(m_hWnd);
+    if (hwnd == nullptr) {
+        return;
+    }
+    IAccPropServices* services = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
+        return;
+    }
+    services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                             name.c_str());
+    services->Release();
+}
+
+CFont* CWnd::GetFont() const {
+    return m_pSite != nullptr ? m_pSite->GetDialogFont() : nullptr;
+}
+
+BOOL CWnd::SetForegroundWindow() {
+    ::HWND hwnd = native::H(m_hWnd);
+    return hwnd != nullptr && ::SetForegroundWindow(::GetAncestor(hwnd, GA_ROOT));
+}
+
+QWidget* CWnd::ClientWidget() const {
+    return nullptr;
+}
+
+} // namespace afx
