@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ struct DeviceRect {
 // A control's place in its dialog, or a top-level window's size (at 0, 0), in device pixels.
 DeviceRect DevicePlace(afx::CWnd* window);
 
-// What a window shows: its pixels as painted now, in its own pixels, row after row.
+// What a window shows: its pixels as painted now, in device pixels, row after row.
 struct Picture {
     int width = 0;
     int height = 0;
@@ -111,6 +112,20 @@ struct Picture {
     }
 };
 Picture Paint(afx::CWnd* window);
+
+// Calls `painted` at each paint of a window of the layer (a dialog or a control), with that
+// window, for as long as the watch lives.
+class PaintWatch {
+public:
+    explicit PaintWatch(std::function<void(afx::CWnd*)> painted);
+    ~PaintWatch();
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
+};
 
 // What assistive technologies read: the control's name.
 std::wstring AccessibleName(afx::CWnd* control);
