@@ -12,9 +12,9 @@ public:
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
-    // The host's font; each half of the layer defines it.
-    struct Handle;
-    std::unique_ptr<Handle> m_pFont;
+    // The half's own font (on Qt a QFont), defined by each half; for the layer.
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
 };
 
 } // namespace afx

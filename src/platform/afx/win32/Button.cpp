@@ -1,6 +1,7 @@
 #include "platform/afx/Button.h"
 
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 namespace afx {
 
@@ -11,7 +12,7 @@ BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     if (hwnd == nullptr) {
         return 0;
     }
-    AttachHandle(native::A(hwnd), id, SiteOf(parent), made);
+    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
     return 1;
 }
 

@@ -8,10 +8,11 @@
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/Static.h"
 #include "platform/afx/TestHooks.h"
+#include "platform/afx/win32/DialogImpl.h"
 #include "platform/afx/win32/DialogTemplateEx.h"
-#include "platform/afx/win32/DialogWindow.h"
-#include "platform/afx/win32/Font.h"
+#include "platform/afx/win32/FontImpl.h"
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,13 +97,13 @@ void MeasureUnits(::HWND hwnd, ::HFONT font, int& x, int& y) {
 } // namespace
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
-    : m_nTemplateId(templateId), m_pParent(parent) {}
+    : m_nTemplateId(templateId), m_pParent(parent), m_pImpl(std::make_unique<Impl>()) {}
 
 CDialogEx::~CDialogEx() {
     DestroyWindow();
 }
 
-CDialogEx* DialogWindow::DialogOf(::HWND hwnd) {
+CDialogEx* CDialogEx::Impl::DialogOf(::HWND hwnd) {
     for (; hwnd != nullptr; hwnd = ::GetParent(hwnd)) {
         if (auto* dialog = dynamic_cast<CDialogEx*>(CWnd::FromHandle(native::A(hwnd)))) {
             return dialog;
@@ -114,36 +115,37 @@ CDialogEx* DialogWindow::DialogOf(::HWND hwnd) {
     return nullptr;
 }
 
-bool CDialogEx::CreateWindowFromTemplate(bool /*modal*/) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
-    if (dialogTemplate == nullptr || GetSafeHwnd() != nullptr) {
+bool CDialogEx::Impl::CreateFromTemplate(CDialogEx& dialog) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.m_nTemplateId);
+    if (dialogTemplate == nullptr || dialog.GetSafeHwnd() != nullptr) {
         return false;
     }
     const std::vector<DWORD> bytes = BuildDialogTemplateEx(*dialogTemplate);
-    ::HWND owner = m_pParent != nullptr ? native::H(m_pParent->GetSafeHwnd()) : nullptr;
+    ::HWND owner =
+        dialog.m_pParent != nullptr ? native::H(dialog.m_pParent->GetSafeHwnd()) : nullptr;
     ::HWND hwnd = ::CreateDialogIndirectParamW(
         native::Instance(), reinterpret_cast<const ::DLGTEMPLATE*>(bytes.data()),
-        owner != nullptr ? ::GetAncestor(owner, GA_ROOT) : nullptr, &DialogWindow::Proc,
-        reinterpret_cast<::LPARAM>(this));
+        owner != nullptr ? ::GetAncestor(owner, GA_ROOT) : nullptr, &Impl::Proc,
+        reinterpret_cast<::LPARAM>(&dialog));
     return hwnd != nullptr;
 }
 
 // WM_INITDIALOG: the window becomes the dialog's, its template's controls become the dialog's
 // control objects, and the program's OnInitDialog runs.
-BOOL DialogWindow::Initialise(CDialogEx& dialog, ::HWND hwnd) {
-    dialog.AttachHandle(native::A(hwnd), 0, nullptr, true);
+BOOL CDialogEx::Impl::Initialise(CDialogEx& dialog, ::HWND hwnd) {
+    CWnd::Impl::Attach(dialog, hwnd, 0, nullptr, true);
     TakeOverDpiChanges(hwnd);
     const DialogTemplate* dialogTemplate = FindDialogTemplate(dialog.m_nTemplateId);
-    dialog.m_fntDialog.m_pFont = std::make_unique<CFont::Handle>();
-    dialog.m_fntDialog.m_pFont->font =
+    dialog.m_fntDialog.m_pImpl = std::make_unique<CFont::Impl>();
+    dialog.m_fntDialog.m_pImpl->font =
         reinterpret_cast<::HFONT>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
     // Windows' own mapping of the template's units, which the controls made later follow.
     ::RECT units{0, 0, 4, 8};
     ::MapDialogRect(hwnd, &units);
-    dialog.m_units = {static_cast<int>(units.right), static_cast<int>(units.bottom), 1.0};
-    dialog.m_laidOut = dialog.m_units;
+    dialog.m_pImpl->units = {static_cast<int>(units.right), static_cast<int>(units.bottom)};
+    dialog.m_pImpl->laidOut = dialog.m_pImpl->units;
     for (const DialogItem& item : dialogTemplate->items) {
-        if (std::unique_ptr<CWnd> control = dialog.CreateControl(item);
+        if (std::unique_ptr<CWnd> control = CreateControl(dialog, item);
             control != nullptr && control->GetSafeHwnd() != nullptr) {
             dialog.m_lstTemplateControls.push_back(std::move(control));
         }
@@ -163,7 +165,7 @@ BOOL DialogWindow::Initialise(CDialogEx& dialog, ::HWND hwnd) {
 // A dialog opens on the available area of its screen (without the taskbar): one that is
 // higher or wider than the area opens as large as fits if it can be resized, never smaller
 // than its WM_GETMINMAXINFO allows; then it is moved onto the area, its title bar first.
-void DialogWindow::PlaceOnScreen(CDialogEx& dialog, const DialogTemplate& dialogTemplate) {
+void CDialogEx::Impl::PlaceOnScreen(CDialogEx& dialog, const DialogTemplate& dialogTemplate) {
     ::HWND hwnd = native::H(dialog.GetSafeHwnd());
     ::MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
@@ -195,9 +197,9 @@ void DialogWindow::PlaceOnScreen(CDialogEx& dialog, const DialogTemplate& dialog
 }
 
 // A template item's control, with its browse button where the item asks for one.
-std::unique_ptr<CWnd> CDialogEx::CreateControl(const DialogItem& item) {
-    CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
-    std::unique_ptr<CWnd> control = MakeControl(item.kind, item.id, item.style, rect, L"");
+std::unique_ptr<CWnd> CDialogEx::Impl::CreateControl(CDialogEx& dialog, const DialogItem& item) {
+    CRect rect = dialog.MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+    std::unique_ptr<CWnd> control = dialog.MakeControl(item.kind, item.id, item.style, rect, L"");
     if (auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(control.get())) {
         if (item.browse == BrowseMode::File) {
             browse->EnableFileBrowseButton();
@@ -289,13 +291,9 @@ CFont* CDialogEx::GetFont() const {
     return const_cast<CFont*>(&m_fntDialog);
 }
 
-QWidget* CDialogEx::ClientWidget() const {
-    return nullptr;
-}
-
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
-    auto x = [this](LONG v) { return static_cast<LONG>(::MulDiv(v, m_units.x, 4)); };
-    auto y = [this](LONG v) { return static_cast<LONG>(::MulDiv(v, m_units.y, 8)); };
+    auto x = [this](LONG v) { return static_cast<LONG>(::MulDiv(v, m_pImpl->units.x, 4)); };
+    auto y = [this](LONG v) { return static_cast<LONG>(::MulDiv(v, m_pImpl->units.y, 8)); };
     return CRect{x(units.left), y(units.top), x(units.right), y(units.bottom)};
 }
 
@@ -310,7 +308,7 @@ INT_PTR CDialogEx::DoModal() {
     }
     m_bEnded = false;
     m_nResult = IDCANCEL;
-    if (!CreateWindowFromTemplate(true)) {
+    if (!Impl::CreateFromTemplate(*this)) {
         if (enableOwner) {
             ::EnableWindow(owner, TRUE);
         }
@@ -336,7 +334,7 @@ INT_PTR CDialogEx::DoModal() {
         if (got < 0) {
             break;
         }
-        DialogWindow::Route(msg);
+        Impl::Route(msg);
     }
     m_bInLoop = false;
     // The owner comes back before the dialog goes, so that Windows activates it.
@@ -356,7 +354,7 @@ BOOL CDialogEx::Create(UINT templateId, CWnd* parent) {
         m_pParent = parent;
     }
     m_bEnded = false;
-    if (!CreateWindowFromTemplate(false)) {
+    if (!Impl::CreateFromTemplate(*this)) {
         return 0;
     }
     if (!m_bEnded) {
@@ -370,16 +368,16 @@ BOOL CDialogEx::DestroyWindow() {
     if (hwnd == nullptr) {
         return 0;
     }
-    for (const auto& [id, timer] : m_mapTimers) {
+    for (UINT_PTR id : m_pImpl->timers) {
         ::KillTimer(hwnd, id);
     }
-    m_mapTimers.clear();
+    m_pImpl->timers.clear();
     m_lstTemplateControls.clear();
     m_mapControls.clear();
-    AttachHandle(nullptr, 0, nullptr, false);
+    CWnd::Impl::Attach(*this, nullptr, 0, nullptr, false);
     ::RemovePropW(hwnd, L"afxWnd");
     ::DestroyWindow(hwnd);
-    m_fntDialog.m_pFont.reset();
+    m_fntDialog.m_pImpl.reset();
     return 1;
 }
 
@@ -434,16 +432,14 @@ UINT_PTR CDialogEx::SetTimer(UINT_PTR id, UINT elapse, void* /*timerProc*/) {
     if (hwnd == nullptr || ::SetTimer(hwnd, id, elapse, nullptr) == 0) {
         return 0;
     }
-    m_mapTimers[id] = nullptr;
+    m_pImpl->timers.insert(id);
     return id;
 }
 
 BOOL CDialogEx::KillTimer(UINT_PTR id) {
-    auto it = m_mapTimers.find(id);
-    if (it == m_mapTimers.end()) {
+    if (m_pImpl->timers.erase(id) == 0) {
         return 0;
     }
-    m_mapTimers.erase(it);
     return ::KillTimer(native::H(GetSafeHwnd()), id);
 }
 
@@ -498,21 +494,22 @@ void CDialogEx::OnSize(UINT /*type*/, int /*cx*/, int /*cy*/) {}
 void CDialogEx::OnDpiChanged(UINT dpi, const CRect* suggested) {
     ::HWND hwnd = native::H(GetSafeHwnd());
     const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
-    if (hwnd == nullptr || dialogTemplate == nullptr || m_fntDialog.m_pFont == nullptr) {
+    if (hwnd == nullptr || dialogTemplate == nullptr || m_fntDialog.m_pImpl == nullptr) {
         return;
     }
     ::LOGFONTW logical{};
-    ::GetObjectW(m_fntDialog.m_pFont->font, sizeof(logical), &logical);
+    ::GetObjectW(m_fntDialog.m_pImpl->font, sizeof(logical), &logical);
     logical.lfHeight = -::MulDiv(dialogTemplate->pointSize, static_cast<int>(dpi), 72);
-    auto font = std::make_unique<CFont::Handle>();
+    auto font = std::make_unique<CFont::Impl>();
     font->font = ::CreateFontIndirectW(&logical);
     font->owned = true;
     if (font->font == nullptr) {
         return;
     }
-    MeasureUnits(hwnd, font->font, m_units.x, m_units.y);
-    const double fx = static_cast<double>(m_units.x) / m_laidOut.x;
-    const double fy = static_cast<double>(m_units.y) / m_laidOut.y;
+    Impl::Units& units = m_pImpl->units;
+    MeasureUnits(hwnd, font->font, units.x, units.y);
+    const double fx = static_cast<double>(units.x) / m_pImpl->laidOut.x;
+    const double fy = static_cast<double>(units.y) / m_pImpl->laidOut.y;
     auto sx = [fx](LONG v) { return static_cast<int>(std::lround(v * fx)); };
     auto sy = [fy](LONG v) { return static_cast<int>(std::lround(v * fy)); };
     ::SendMessageW(hwnd, WM_SETFONT, reinterpret_cast<::WPARAM>(font->font), FALSE);
@@ -526,8 +523,8 @@ void CDialogEx::OnDpiChanged(UINT dpi, const CRect* suggested) {
                        sx(placed.right) - sx(placed.left), sy(placed.bottom) - sy(placed.top),
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     }
-    m_fntDialog.m_pFont = std::move(font);
-    m_laidOut = m_units;
+    m_fntDialog.m_pImpl = std::move(font);
+    m_pImpl->laidOut = units;
     if (suggested != nullptr) {
         ::SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->Width(),
                        suggested->Height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -573,7 +570,7 @@ HICON CDialogEx::SetIcon(HICON icon, BOOL big) {
 
 // A control that got the focus in a dialog that scrolls is scrolled onto the screen, with a
 // little room around it so that its frame and its neighbour's edge show.
-void DialogWindow::ScrollIntoView(CDialogEx& dialog, ::HWND control) {
+void CDialogEx::Impl::ScrollIntoView(CDialogEx& dialog, ::HWND control) {
     ::HWND hwnd = native::H(dialog.GetSafeHwnd());
     if (::GetParent(control) != hwnd || (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL) == 0) {
         return;
@@ -604,7 +601,7 @@ void DialogWindow::ScrollIntoView(CDialogEx& dialog, ::HWND control) {
     }
 }
 
-void DialogWindow::Route(::MSG& msg) {
+void CDialogEx::Impl::Route(::MSG& msg) {
     CDialogEx* dialog = DialogOf(msg.hwnd);
     if (dialog == nullptr) {
         ::TranslateMessage(&msg);
@@ -630,7 +627,7 @@ void DialogWindow::Route(::MSG& msg) {
     }
 }
 
-INT_PTR DialogWindow::ColorControl(CDialogEx& dialog, ::UINT message, ::HDC dc, ::HWND control) {
+INT_PTR CDialogEx::Impl::ColorControl(CDialogEx& dialog, ::UINT message, ::HDC dc, ::HWND control) {
     CWnd* window = CWnd::FromHandle(native::A(control));
     if (window == nullptr) {
         return FALSE;
@@ -652,7 +649,8 @@ INT_PTR DialogWindow::ColorControl(CDialogEx& dialog, ::UINT message, ::HDC dc, 
     return reinterpret_cast<INT_PTR>(brush);
 }
 
-INT_PTR CALLBACK DialogWindow::Proc(::HWND hwnd, ::UINT message, ::WPARAM wParam, ::LPARAM lParam) {
+INT_PTR CALLBACK CDialogEx::Impl::Proc(::HWND hwnd, ::UINT message, ::WPARAM wParam,
+                                       ::LPARAM lParam) {
     if (message == WM_INITDIALOG) {
         return Initialise(*reinterpret_cast<CDialogEx*>(lParam), hwnd);
     }

@@ -1,6 +1,7 @@
 #include "platform/afx/Edit.h"
 
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 namespace afx {
 
@@ -12,7 +13,7 @@ BOOL CEdit::CreateEx(DWORD exStyle, const wchar_t* className, const std::wstring
     if (hwnd == nullptr) {
         return 0;
     }
-    AttachHandle(native::A(hwnd), id, SiteOf(parent), made);
+    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
     return 1;
 }
 

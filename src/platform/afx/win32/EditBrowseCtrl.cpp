@@ -107,6 +107,15 @@ static ::LRESULT CALLBACK BrowseProc(::HWND edit, ::UINT message, ::WPARAM wPara
     return ::DefSubclassProc(edit, message, wParam, lParam);
 }
 
+// The button needs no object of its own: the edit's subclass draws and clicks it.
+struct CMFCEditBrowseCtrl::ButtonImpl {};
+
+CMFCEditBrowseCtrl::CMFCEditBrowseCtrl() = default;
+
+CMFCEditBrowseCtrl::~CMFCEditBrowseCtrl() {
+    EnableBrowseButton(0);
+}
+
 void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
                                                 const std::wstring& filter) {
     m_nMode = Mode::File;

@@ -1,6 +1,7 @@
 #include "platform/afx/ProgressCtrl.h"
 
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 namespace afx {
 
@@ -10,7 +11,7 @@ BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id
     if (hwnd == nullptr) {
         return 0;
     }
-    AttachHandle(native::A(hwnd), id, SiteOf(parent), made);
+    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/afx/Static.h"
 
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 namespace afx {
 
@@ -13,7 +14,7 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     if (hwnd == nullptr) {
         return 0;
     }
-    AttachHandle(native::A(hwnd), id, SiteOf(parent), made);
+    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
     return 1;
 }
 
@@ -28,7 +29,5 @@ std::wstring CStatic::GetWindowTextW() const {
 void CStatic::MoveWindow(const CRect& rect, BOOL repaint) {
     CWnd::MoveWindow(rect, repaint);
 }
-
-void CStatic::ReleaseHeldPaint() {}
 
 } // namespace afx

@@ -2,7 +2,7 @@
 
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/WinApp.h"
-#include "platform/afx/win32/DialogWindow.h"
+#include "platform/afx/win32/DialogImpl.h"
 #include "platform/afx/win32/Native.h"
 
 #include <cwchar>
@@ -75,7 +75,7 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
             ::PostQuitMessage(static_cast<int>(queued.wParam));
             break;
         }
-        DialogWindow::Route(queued);
+        CDialogEx::Impl::Route(queued);
     }
     if (msg != nullptr) {
         *msg = MSG{};

@@ -3,6 +3,7 @@
 #include "platform/afx/ControlSite.h"
 #include "platform/afx/Font.h"
 #include "platform/afx/win32/Native.h"
+#include "platform/afx/win32/WndImpl.h"
 
 #include <oleacc.h>
 
@@ -14,10 +15,6 @@ namespace {
 constexpr const wchar_t* kWndProperty = L"afxWnd";
 
 } // namespace
-
-struct CWnd::WidgetRef {
-    ::HWND hwnd = nullptr;
-};
 
 ::HINSTANCE native::Instance() {
     return ::GetModuleHandleW(nullptr);
@@ -54,7 +51,7 @@ std::wstring native::TextOf(::HWND window) {
     return control;
 }
 
-CWnd::CWnd() : m_hWnd(nullptr) {}
+CWnd::CWnd() : m_pImpl(std::make_unique<Impl>()), m_hWnd(nullptr) {}
 
 CWnd::~CWnd() {
     if (m_pSite != nullptr) {
@@ -64,7 +61,7 @@ CWnd::~CWnd() {
         if (::GetPropW(hwnd, kWndProperty) == this) {
             ::RemovePropW(hwnd, kWndProperty);
         }
-        if (m_bOwnsWidget) {
+        if (m_pImpl->ownsWindow) {
             ::DestroyWindow(hwnd);
         }
     }
@@ -76,16 +73,17 @@ CWnd* CWnd::FromHandle(HWND handle) {
                                                : nullptr;
 }
 
-void CWnd::AttachHandle(HWND handle, UINT id, CControlSite* site, bool ownsWindow) {
-    m_pRef = std::make_unique<WidgetRef>();
-    m_pRef->hwnd = native::H(handle);
-    m_hWnd = handle;
-    m_nID = id;
-    m_pSite = site;
-    m_bOwnsWidget = ownsWindow;
-    ::SetPropW(m_pRef->hwnd, kWndProperty, this);
+void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, bool ownsWindow) {
+    wnd.m_hWnd = native::A(hwnd);
+    wnd.m_nID = id;
+    wnd.m_pSite = site;
+    wnd.m_pImpl->ownsWindow = ownsWindow;
+    if (hwnd == nullptr) {
+        return;
+    }
+    ::SetPropW(hwnd, kWndProperty, &wnd);
     if (site != nullptr) {
-        site->RegisterControl(this);
+        site->RegisterControl(&wnd);
     }
 }
 
@@ -197,10 +195,6 @@ CFont* CWnd::GetFont() const {
 BOOL CWnd::SetForegroundWindow() {
     ::HWND hwnd = native::H(m_hWnd);
     return hwnd != nullptr && ::SetForegroundWindow(::GetAncestor(hwnd, GA_ROOT));
-}
-
-QWidget* CWnd::ClientWidget() const {
-    return nullptr;
 }
 
 } // namespace afx

@@ -3,10 +3,8 @@
 // Conversions between the layer's types and Qt's; for the layer's own sources only.
 
 #include "platform/afx/AfxTypes.h"
-#include "platform/afx/Font.h"
 
 #include <QColor>
-#include <QFont>
 #include <QObject>
 #include <QRect>
 #include <QString>
@@ -14,11 +12,6 @@
 #include <string>
 
 namespace afx {
-
-// A dialog's font is a Qt font.
-struct CFont::Handle : QFont {
-    using QFont::QFont;
-};
 
 inline QString ToQString(const std::wstring& text) {
     return QString::fromStdWString(text);

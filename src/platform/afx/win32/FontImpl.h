@@ -1,16 +1,16 @@
 #pragma once
 
-// A dialog's font on this half: a GDI font; for the half's own sources only.
+// A font's Win32 side: a GDI font; for the half's own sources only.
 
 #include "platform/afx/Font.h"
 #include "platform/afx/win32/Native.h"
 
 namespace afx {
 
-struct CFont::Handle {
+struct CFont::Impl {
     ::HFONT font = nullptr;
     bool owned = false; // made by the layer, not by the dialog manager
-    ~Handle();
+    ~Impl();
 };
 
 } // namespace afx
