@@ -26,40 +26,6 @@ constexpr UINT kCtlColorEdit = 1;
 constexpr UINT kCtlColorButton = 3;
 constexpr UINT kCtlColorStatic = 6;
 
-double Luminance(COLORREF c) {
-    auto channel = [](int v) {
-        double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
-           0.0722 * channel(GetBValue(c));
-}
-
-double Contrast(COLORREF a, COLORREF b) {
-    double la = Luminance(a);
-    double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// Dimmed text that keeps a contrast of 7 : 1 to its background: the window text moved toward
-// the background only so far. Windows' grey text reaches about 3 : 1 on a light red.
-COLORREF DimmedLegibleOn(COLORREF background) {
-    const COLORREF ink = ::GetSysColor(COLOR_WINDOWTEXT);
-    auto mixed = [&](double t) {
-        auto mix = [t](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-        return RGB(mix(GetRValue(ink), GetRValue(background)),
-                   mix(GetGValue(ink), GetGValue(background)),
-                   mix(GetBValue(ink), GetBValue(background)));
-    };
-    double legible = 0;
-    double faint = 1;
-    for (int step = 0; step < 16; ++step) {
-        double t = (legible + faint) / 2;
-        (Contrast(mixed(t), background) >= 7.0 ? legible : faint) = t;
-    }
-    return mixed(legible);
-}
-
 // Windows 10 (1703 on) scales a dialog and its controls by itself when the dialog moves to a
 // screen of another scale; the dialog relayouts itself on WM_DPICHANGED instead, as the
 // program's handler expects. The call is looked up: not every system has it.
@@ -249,6 +215,7 @@ std::unique_ptr<CWnd> CDialogEx::MakeControl(ControlKind kind, UINT id, DWORD st
 
 void CDialogEx::RegisterControl(CWnd* control) {
     m_mapControls[control->GetDlgCtrlID()] = control;
+    Impl::WatchPaint(native::H(control->GetSafeHwnd()));
 }
 
 void CDialogEx::UnregisterControl(CWnd* control) {
@@ -644,7 +611,7 @@ INT_PTR CDialogEx::Impl::ColorControl(CDialogEx& dialog, ::UINT message, ::HDC d
     if (!::IsWindowEnabled(control) ||
         (::GetWindowLongPtrW(control, GWL_STYLE) & ES_READONLY) != 0) {
         ::SetTextColor(dc, ::IsWindowEnabled(control) ? ::GetSysColor(COLOR_WINDOWTEXT)
-                                                      : DimmedLegibleOn(background));
+                                                      : native::DimmedLegibleOn(background));
     }
     return reinterpret_cast<INT_PTR>(brush);
 }

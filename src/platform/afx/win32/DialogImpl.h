@@ -38,6 +38,11 @@ struct CDialogEx::Impl {
     static INT_PTR ColorControl(CDialogEx& dialog, ::UINT message, ::HDC dc, ::HWND control);
     static void ScrollIntoView(CDialogEx& dialog, ::HWND control);
     static void PlaceOnScreen(CDialogEx& dialog, const DialogTemplate& dialogTemplate);
+    // Paints a static or edit where Windows would not paint it as the layer promises
+    // (ControlPaint.cpp).
+    static ::LRESULT CALLBACK PaintProc(::HWND control, ::UINT message, ::WPARAM wParam,
+                                        ::LPARAM lParam, ::UINT_PTR id, ::DWORD_PTR data);
+    static void WatchPaint(::HWND control);
 };
 
 } // namespace afx

@@ -46,6 +46,9 @@ std::wstring TextOf(::HWND window);
 // The cursor that the program's windows show while it waits; null for none.
 ::HCURSOR WaitCursor();
 
+// Dimmed text on `background` that keeps a contrast of 7 : 1 to it.
+afx::COLORREF DimmedLegibleOn(afx::COLORREF background);
+
 // The taskbar object, once made; released as the program ends.
 void ReleaseTaskbar();
 
