@@ -8,6 +8,8 @@ namespace {
 
 // The dialog's tooltip window, as a property of the dialog.
 constexpr const wchar_t* kToolTipProperty = L"afxToolTip";
+// Whether it shows its texts (TTM_ACTIVATE), which the tooltip does not tell.
+constexpr const wchar_t* kActiveProperty = L"afxToolTipActive";
 
 ::HWND ToolTipOf(CWnd* parent) {
     ::HWND dialog = parent != nullptr ? native::H(parent->GetSafeHwnd()) : nullptr;
@@ -77,6 +79,12 @@ void CToolTipCtrl::Activate(BOOL activate) {
     m_bActive = activate != 0;
     if (::HWND tip = ToolTipOf(m_pParent)) {
         ::SendMessageW(tip, TTM_ACTIVATE, activate, 0);
+        ::HWND dialog = native::H(m_pParent->GetSafeHwnd());
+        if (m_bActive) {
+            ::SetPropW(dialog, kActiveProperty, tip);
+        } else {
+            ::RemovePropW(dialog, kActiveProperty);
+        }
     }
 }
 
