@@ -640,6 +640,11 @@ INT_PTR CALLBACK CDialogEx::Impl::Proc(::HWND hwnd, ::UINT message, ::WPARAM wPa
                 return TRUE;
             }
         }
+        // A control whose object has gone (a row's, as the dialog goes) notifies no handler.
+        if (lParam != 0 &&
+            CWnd::FromHandle(native::A(reinterpret_cast<::HWND>(lParam))) == nullptr) {
+            return TRUE;
+        }
         dialog->SendCommand(id, code);
         return TRUE;
     }
