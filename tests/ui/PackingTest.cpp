@@ -59,11 +59,11 @@ protected:
     void SetUp() override {
         MainDialogFixture::SetUp();
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
-        test::TestPrefix::MakeDir(m_d / "out");
+        test::TestPrefix::MakeDir(D() / "out");
         m_strTarget = L"D:\\out\\TarvokZIP.zip";
     }
 
-    fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
+    fs::path Target() const { return D() / "out" / "TarvokZIP.zip"; }
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::size_t start = 0;
@@ -83,9 +83,9 @@ TEST_F(PackingTest, StartPacksEverySelectedFileOnceWithTheReportLast) {
     EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Close");
     test::ArchiveCheck check = test::CheckArchive(
         Target(),
-        {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"},
-         {"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"},
-         {"C/Program Files/Tarvok/Tarvok.ini", m_c / "Program Files" / "Tarvok" / "Tarvok.ini"}});
+        {{"D/Daten/Config/Setup.ini", D() / "Daten" / "Config" / "Setup.ini"},
+         {"D/Daten/Config/sub/b.cfg", D() / "Daten" / "Config" / "sub" / "b.cfg"},
+         {"C/Program Files/Tarvok/Tarvok.ini", C() / "Program Files" / "Tarvok" / "Tarvok.ini"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, (std::vector<std::string>{
@@ -196,12 +196,12 @@ TEST_F(PackingTest, AFolderOfTheTargetsNameIsNeverReplaced) {
 }
 
 TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
-    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
+    test::ScopedTmpfs small(D() / "full", 64 * 1024);
     if (!small.Mounted()) {
         GTEST_SKIP() << "no right to mount a small file system for the full disk";
     }
     // Data that does not compress, more than the small file system holds.
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
+    test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "noise.bin", test::Noise(300000));
     struct Case {
         const char* name;
         fs::path target;
@@ -210,13 +210,13 @@ TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
     };
     for (const Case& c : std::vector<Case>{
              {"a cancelled run", Target(), true, L"Cancelled!"},
-             {"a full disk", m_d / "full" / "TarvokZIP.zip", false,
+             {"a full disk", D() / "full" / "TarvokZIP.zip", false,
               L"D:\\full\\TarvokZIP.zip could not be written!"},
          }) {
         SCOPED_TRACE(c.name);
         hooks::ClearMessageBoxes();
         test::TestPrefix::WriteFile(c.target, "old archive");
-        m_strTarget = L"D:\\" + fs::relative(c.target, m_d).wstring();
+        m_strTarget = L"D:\\" + fs::relative(c.target, D()).wstring();
         std::replace(m_strTarget.begin(), m_strTarget.end(), L'/', L'\\');
         Open([this](ZipJob&) { SelectOnly({kConfig}); });
         if (c.cancel) {
@@ -237,13 +237,13 @@ TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
 
 TEST_F(PackingTest, AnOldArchiveInsideASourceIsNotPackedIntoTheNewOne) {
     m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip";
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "TarvokZIP.zip", "old archive");
+    test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "TarvokZIP.zip", "old archive");
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     EXPECT_EQ(Start({IDOK, IDOK}),
               (std::vector<std::wstring>{L"D:\\Daten\\Config\\TarvokZIP.zip already exists! Do "
                                          L"you want to overwrite it?",
                                          L"Finished!"}));
-    test::ArchiveCheck check = test::CheckArchive(m_d / "Daten" / "Config" / "TarvokZIP.zip");
+    test::ArchiveCheck check = test::CheckArchive(D() / "Daten" / "Config" / "TarvokZIP.zip");
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_EQ(
         std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/TarvokZIP.zip"), 0);
@@ -254,13 +254,13 @@ TEST_F(PackingTest, AnOldArchiveInsideASourceIsNotPackedIntoTheNewOne) {
 TEST_F(PackingTest, ATargetThatCannotBeDeletedStopsTheCommand) {
     test::TestPrefix::WriteFile(Target(), "old archive");
     Open();
-    fs::permissions(m_d / "out", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::permissions(D() / "out", fs::perms::owner_read | fs::perms::owner_exec);
     std::vector<std::wstring> messages;
     {
         test::ScopedFilePermissions permissions;
         messages = Start({IDOK, IDOK});
     }
-    fs::permissions(m_d / "out", fs::perms::owner_all);
+    fs::permissions(D() / "out", fs::perms::owner_all);
     EXPECT_EQ(messages, (std::vector<std::wstring>{
                             L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?",
                             L"D:\\out\\TarvokZIP.zip could not be overwritten!"}));
@@ -321,7 +321,7 @@ TEST_F(PackingTest, EveryWayToCancelEndsTheRunAndLeavesNoArchive) {
 }
 
 TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
-    ASSERT_EQ(mkfifo((m_d / "Daten" / "Config" / "pipe").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((D() / "Daten" / "Config" / "pipe").c_str(), 0600), 0);
     m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     test::InjectedFaults faults;
@@ -329,8 +329,8 @@ TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
     faults.FailNextReadAfter(1);
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     test::ArchiveCheck check = test::CheckArchive(
-        m_d / "Daten" / "Config" / "TarvokZIP.zip",
-        {{"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"}});
+        D() / "Daten" / "Config" / "TarvokZIP.zip",
+        {{"D/Daten/Config/sub/b.cfg", D() / "Daten" / "Config" / "sub" / "b.cfg"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
@@ -346,7 +346,7 @@ TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
 
 TEST_F(PackingTest, AnArchiveMetUnderAStandInNameIsReportedUnderTheTarget) {
     // A file system without unnamed files (FAT, some network shares) under the source.
-    fs::path config = m_d / "Daten" / "Config";
+    fs::path config = D() / "Daten" / "Config";
     fs::path mirrored = m_prefix.Root() / "mirrored";
     fs::rename(config, mirrored);
     test::ScopedFuseMirror mirror(mirrored, config);
@@ -369,14 +369,14 @@ TEST_F(PackingTest, AnArchiveMetUnderAStandInNameIsReportedUnderTheTarget) {
 }
 
 TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
-    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
+    test::ScopedTmpfs small(D() / "full", 64 * 1024);
     if (!small.Mounted()) {
         GTEST_SKIP() << "no right to mount a small file system for the full disk";
     }
     // Data that does not compress, more than the small file system holds.
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
-    test::TestPrefix::MakeDir(m_d / "readonly");
-    fs::permissions(m_d / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
+    test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "noise.bin", test::Noise(300000));
+    test::TestPrefix::MakeDir(D() / "readonly");
+    fs::permissions(D() / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
     struct Case {
         std::wstring target;
         std::wstring message;
@@ -398,10 +398,10 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
         EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
         m_dialog.reset();
     }
-    fs::permissions(m_d / "readonly", fs::perms::owner_all);
-    EXPECT_FALSE(fs::exists(m_d / "full" / "TarvokZIP.zip"));
-    EXPECT_FALSE(fs::exists(m_d / "missing"));
-    EXPECT_FALSE(fs::exists(m_d / "readonly" / "a.zip"));
+    fs::permissions(D() / "readonly", fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(D() / "full" / "TarvokZIP.zip"));
+    EXPECT_FALSE(fs::exists(D() / "missing"));
+    EXPECT_FALSE(fs::exists(D() / "readonly" / "a.zip"));
 }
 
 TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
@@ -412,7 +412,7 @@ TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
     test::Type(target, L"D:\\out\\typed.zip");
     hooks::QueueMessageBoxAnswer(IDOK);
     test::KeyPress(target, VK_RETURN);
-    EXPECT_TRUE(fs::exists(m_d / "out" / "typed.zip"));
+    EXPECT_TRUE(fs::exists(D() / "out" / "typed.zip"));
     EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out\\typed.zip");
 }
 
@@ -461,7 +461,7 @@ TEST(ProgressPosition, TheBarFollowsTheBytesAndStaysWithinItsEnds) {
 class PackingGigabytes : public PackingTest {};
 
 TEST_F(PackingGigabytes, ASourceOfFourGigabytesIsPackedWithZip64) {
-    fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "huge.bin");
+    fs::path big = test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "huge.bin");
     fs::resize_file(big, (4ull << 30) + 1);
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
@@ -475,7 +475,7 @@ TEST_F(PackingGigabytes, ASourceOfFourGigabytesIsPackedWithZip64) {
 }
 
 TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
-    fs::path config = m_d / "Daten" / "Config";
+    fs::path config = D() / "Daten" / "Config";
     for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
              {"bad\xFF.ini", "not UTF-8"},
              {"x\nError:\tD:fake.ini", "a line break"},
@@ -525,11 +525,11 @@ TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
 
 TEST_F(PackingTest, AFileDatedInTheYearTenThousandIsStored) {
     // Only a memory file system keeps such a date.
-    test::ScopedTmpfs future(m_d / "Daten" / "Config" / "future", 1024 * 1024);
+    test::ScopedTmpfs future(D() / "Daten" / "Config" / "future", 1024 * 1024);
     if (!future.Mounted()) {
         GTEST_SKIP() << "no right to mount a memory file system";
     }
-    fs::path file = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "future" / "a.ini", "a");
+    fs::path file = test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "future" / "a.ini", "a");
     timespec times[2] = {{253402300800, 0}, {253402300800, 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
@@ -548,7 +548,7 @@ TEST_F(PackingTest, AReportThatCannotBeWrittenWholeIsLeftOut) {
     }
     for (int i = 0; i < 100; ++i) {
         test::TestPrefix::WriteFile(
-            m_d / "Daten" / "Config" /
+            D() / "Daten" / "Config" /
                 ("a file with a rather long name, number " + std::to_string(i) + ".ini"),
             "x");
     }
@@ -573,7 +573,7 @@ TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
         bool reportInSource;
     };
     for (const Case& c : std::vector<Case>{
-             {"inside a selected source", m_d / "Daten" / "Config", true},
+             {"inside a selected source", D() / "Daten" / "Config", true},
              {"a folder no Windows path names", m_prefix.Root() / "odd\\tmp", false},
          }) {
         SCOPED_TRACE(c.name);
@@ -663,7 +663,7 @@ TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
 
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     test::ArchiveCheck check = test::CheckArchive(
-        Target(), {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
+        Target(), {{"D/Daten/Config/Setup.ini", D() / "Daten" / "Config" / "Setup.ini"}});
     ASSERT_TRUE(check.valid) << check.output;
     const auto written = fs::last_write_time(Target());
 
@@ -672,7 +672,7 @@ TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
     win::CWorkerPool::WaitForAllThreads();
     EXPECT_EQ(fs::last_write_time(Target()), written);
     EXPECT_TRUE(test::CheckArchive(Target(), {}).valid);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_d / "out"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(D() / "out"), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
 }
 
