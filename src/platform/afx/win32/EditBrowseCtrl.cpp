@@ -156,8 +156,11 @@ void CMFCEditBrowseCtrl::UpdateButton() {
                    SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
+// The button is no window of its own: screen readers read its name as the field's
+// description, beside the field's own name.
 void CMFCEditBrowseCtrl::SetBrowseButtonName(const std::wstring& name) {
     m_strBrowseName = name;
+    native::Annotate(native::H(GetSafeHwnd()), false, name);
 }
 
 void CMFCEditBrowseCtrl::OnBrowse() {

@@ -43,6 +43,10 @@ std::wstring TextOf(::HWND window);
 ::HWND ControlOf(CWnd* parent, afx::UINT id, const wchar_t* cls, const std::wstring& text,
                  afx::DWORD style, afx::DWORD exStyle, const CRect& rect, bool* made);
 
+// Sets a window's accessible name (or else its description) through Windows' annotation
+// service (IAccPropServices).
+void Annotate(::HWND hwnd, bool name, const std::wstring& text);
+
 // The cursor that the program's windows show while it waits; null for none.
 ::HCURSOR WaitCursor();
 

@@ -171,21 +171,22 @@ BOOL CWnd::RedrawWindow(const CRect* update, void* /*region*/, UINT flags) {
     return ::RedrawWindow(hwnd, update != nullptr ? &r : nullptr, nullptr, flags);
 }
 
-// Assistive technologies read the name through the window's accessible object; Windows'
-// annotation service sets it without an object of our own.
-void CWnd::SetAccessibleName(const std::wstring& name) {
-    ::HWND hwnd = native::H(m_hWnd);
-    if (hwnd == nullptr) {
-        return;
-    }
+// Assistive technologies read a window's properties through its accessible object; Windows'
+// annotation service sets them without an object of our own.
+void native::Annotate(::HWND hwnd, bool name, const std::wstring& text) {
     IAccPropServices* services = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+    if (hwnd == nullptr ||
+        FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IAccPropServices, reinterpret_cast<void**>(&services)))) {
         return;
     }
-    services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                             name.c_str());
+    services->SetHwndPropStr(hwnd, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                             name ? PROPID_ACC_NAME : PROPID_ACC_DESCRIPTION, text.c_str());
     services->Release();
+}
+
+void CWnd::SetAccessibleName(const std::wstring& name) {
+    native::Annotate(native::H(m_hWnd), true, name);
 }
 
 CFont* CWnd::GetFont() const {
