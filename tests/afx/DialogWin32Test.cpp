@@ -5,13 +5,18 @@
 #include "DialogFixture.h"
 #include "DialogInput.h"
 #include "platform/afx/Dialog.h"
+#include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/win32/Native.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 using test::DialogTest;
 
@@ -84,4 +89,47 @@ TEST_F(DialogTest, ASetNameIsWhatAScreenReaderReads) {
 TEST_F(DialogTest, AnEditIsNamedByTheStaticBeforeIt) {
     Item(test::kLabel)->SetWindowTextW(L"Target File:");
     EXPECT_EQ(test::AccessibleName(Item(test::kDisabled)), L"Target File:");
+}
+
+// On WM_DPICHANGED (which Wine never sends: every window there has the one scale) the dialog
+// takes its font at the new scale and places every control again with the new base units, and
+// the window takes the size Windows suggests.
+TEST_F(DialogTest, AtAnotherScaleTheFontAndTheControlsFollow) {
+    ::HWND hwnd = afx::native::H(m_dialog.GetSafeHwnd());
+    const int dpi = static_cast<int>(::GetDpiForWindow(hwnd));
+    const int target = dpi * 3 / 2;
+    std::map<afx::UINT, test::DeviceRect> before;
+    for (const afx::DialogItem& item : test::kItems) {
+        before[item.id] = test::DevicePlace(Item(item.id));
+    }
+    ::RECT frame{};
+    ::GetWindowRect(hwnd, &frame);
+    ::RECT suggested{frame.left, frame.top, frame.left + (frame.right - frame.left) * 3 / 2,
+                     frame.top + (frame.bottom - frame.top) * 3 / 2};
+    ::SendMessageW(hwnd, WM_DPICHANGED, MAKEWPARAM(target, target),
+                   reinterpret_cast<::LPARAM>(&suggested));
+    test::Pump();
+    // Every control has the font at the new scale, and so has one the dialog adds.
+    auto added = std::make_unique<afx::CEdit>();
+    ASSERT_TRUE(added->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_VISIBLE,
+                                m_dialog.MapDialogRect(afx::CRect{10, 130, 110, 144}), &m_dialog,
+                                99));
+    for (afx::CWnd* control :
+         std::vector<afx::CWnd*>{Item(test::kEdit), Item(test::kLabel), added.get()}) {
+        auto font = reinterpret_cast<::HFONT>(
+            ::SendMessageW(afx::native::H(control->GetSafeHwnd()), WM_GETFONT, 0, 0));
+        ::LOGFONTW logical{};
+        ASSERT_NE(::GetObjectW(font, sizeof(logical), &logical), 0);
+        EXPECT_EQ(logical.lfHeight, -::MulDiv(8, target, 72));
+    }
+    for (const auto& [id, was] : before) {
+        SCOPED_TRACE(id);
+        const test::DeviceRect now = test::DevicePlace(Item(id));
+        EXPECT_NEAR(now.Width() / was.Width(), 1.5, 0.15);
+        EXPECT_NEAR(now.Height() / was.Height(), 1.5, 0.15);
+        EXPECT_NEAR(now.left / std::max(was.left, 1.0), 1.5, 0.15);
+    }
+    ::GetWindowRect(hwnd, &frame);
+    EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left);
+    EXPECT_EQ(frame.bottom - frame.top, suggested.bottom - suggested.top);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/afx/ControlSite.h"
 #include "platform/afx/Font.h"
+#include "platform/afx/win32/FontImpl.h"
 #include "platform/afx/win32/Native.h"
 #include "platform/afx/win32/WndImpl.h"
 
@@ -45,7 +46,12 @@ std::wstring native::TextOf(::HWND window) {
                                        reinterpret_cast<::HMENU>(static_cast<UINT_PTR>(id)),
                                        Instance(), nullptr);
     if (control != nullptr) {
-        ::SendMessageW(control, WM_SETFONT, ::SendMessageW(dialog, WM_GETFONT, 0, 0), FALSE);
+        // The dialog's font as it is now: the template's, or the one of a later scale.
+        CFont* font = parent->GetFont();
+        ::WPARAM handle = font != nullptr && font->m_pImpl != nullptr
+                              ? reinterpret_cast<::WPARAM>(font->m_pImpl->font)
+                              : static_cast<::WPARAM>(::SendMessageW(dialog, WM_GETFONT, 0, 0));
+        ::SendMessageW(control, WM_SETFONT, handle, FALSE);
         *made = true;
     }
     return control;
