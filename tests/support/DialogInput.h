@@ -40,7 +40,9 @@ void Focus(afx::CWnd* control);
 // its release the key is held.
 void KeyDown(afx::CWnd* in, afx::UINT key);
 void KeyUp(afx::CWnd* in, afx::UINT key);
-// A key pressed and released in `in`, with these modifiers held.
+// A key pressed and released in `in`, with these modifiers held, delivered to the control
+// itself: what it and the dialog's own keys (Escape, Return) do with it, whether or not the
+// pre-translate hook sees it.
 void KeyPress(afx::CWnd* in, afx::UINT key, unsigned modifiers = kNoModifier);
 // Types the text into `in`, a key per character.
 void Type(afx::CWnd* in, const std::wstring& text);
