@@ -129,8 +129,6 @@ private:
     std::unique_ptr<Impl> m_pImpl;
 };
 
-// What assistive technologies read: the control's name.
-std::wstring AccessibleName(afx::CWnd* control);
 // The tooltip that the control shows now (empty when none).
 std::wstring ShownToolTip(afx::CWnd* control);
 // Whether the control has the keyboard focus.
