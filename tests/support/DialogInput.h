@@ -40,7 +40,9 @@ void Focus(afx::CWnd* control);
 // its release the key is held.
 void KeyDown(afx::CWnd* in, afx::UINT key);
 void KeyUp(afx::CWnd* in, afx::UINT key);
-// A key pressed and released in `in`, with these modifiers held.
+// A key pressed and released in `in`, with these modifiers held, delivered to the control
+// itself: what it and the dialog's own keys (Escape, Return) do with it, whether or not the
+// pre-translate hook sees it.
 void KeyPress(afx::CWnd* in, afx::UINT key, unsigned modifiers = kNoModifier);
 // Types the text into `in`, a key per character.
 void Type(afx::CWnd* in, const std::wstring& text);
@@ -127,8 +129,6 @@ private:
     std::unique_ptr<Impl> m_pImpl;
 };
 
-// What assistive technologies read: the control's name.
-std::wstring AccessibleName(afx::CWnd* control);
 // The tooltip that the control shows now (empty when none).
 std::wstring ShownToolTip(afx::CWnd* control);
 // Whether the control has the keyboard focus.

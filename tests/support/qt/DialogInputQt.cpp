@@ -8,10 +8,10 @@
 #include "platform/afx/qt/DialogImpl.h"
 #include "platform/afx/qt/WndImpl.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
+#include <QEvent>
 #include <QImage>
 #include <QProgressBar>
 #include <QScreen>
@@ -258,12 +258,6 @@ PaintWatch::PaintWatch(std::function<void(CWnd*)> painted)
 
 PaintWatch::~PaintWatch() {
     qApp->removeEventFilter(m_pImpl.get());
-}
-
-std::wstring AccessibleName(CWnd* control) {
-    return QAccessible::queryAccessibleInterface(WidgetOf(control))
-        ->text(QAccessible::Name)
-        .toStdWString();
 }
 
 std::wstring ShownToolTip(CWnd* control) {
