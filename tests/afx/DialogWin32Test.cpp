@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <oleacc.h>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,28 @@ std::wstring ClassOf(afx::CWnd* control) {
     wchar_t name[64] = {};
     ::GetClassNameW(afx::native::H(control->GetSafeHwnd()), name, 64);
     return name;
+}
+
+// The name that Windows gives the control's accessible object (an edit's is the static's
+// before it).
+std::wstring AccessibleName(afx::CWnd* control) {
+    ::IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(
+            afx::native::H(control->GetSafeHwnd()), static_cast<::DWORD>(OBJID_CLIENT),
+            __uuidof(::IAccessible), reinterpret_cast<void**>(&accessible)))) {
+        return {};
+    }
+    ::VARIANT self{};
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    ::BSTR name = nullptr;
+    std::wstring text;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) {
+        text = name;
+        ::SysFreeString(name);
+    }
+    accessible->Release();
+    return text;
 }
 
 } // namespace
@@ -82,13 +105,13 @@ TEST_F(DialogTest, BrowseKeysOpenThePicker) {
 // A name set for a control is what a screen reader reads for it.
 TEST_F(DialogTest, ASetNameIsWhatAScreenReaderReads) {
     Item(test::kEdit)->SetAccessibleName(L"Row 3: Directory");
-    EXPECT_EQ(test::AccessibleName(Item(test::kEdit)), L"Row 3: Directory");
+    EXPECT_EQ(AccessibleName(Item(test::kEdit)), L"Row 3: Directory");
 }
 
 // An edit without a name of its own is named by the static before it, as Windows names it.
 TEST_F(DialogTest, AnEditIsNamedByTheStaticBeforeIt) {
     Item(test::kLabel)->SetWindowTextW(L"Target File:");
-    EXPECT_EQ(test::AccessibleName(Item(test::kDisabled)), L"Target File:");
+    EXPECT_EQ(AccessibleName(Item(test::kDisabled)), L"Target File:");
 }
 
 // On WM_DPICHANGED (which Wine never sends: every window there has the one scale) the dialog

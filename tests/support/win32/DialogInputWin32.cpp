@@ -466,28 +466,6 @@ PaintWatch::~PaintWatch() {
     ::UnhookWindowsHookEx(m_pImpl->taken);
 }
 
-// The name that Windows gives the control's accessible object (an edit's is the static's
-// before it).
-std::wstring AccessibleName(CWnd* control) {
-    ::IAccessible* accessible = nullptr;
-    if (FAILED(::AccessibleObjectFromWindow(H(control), static_cast<::DWORD>(OBJID_CLIENT),
-                                            __uuidof(::IAccessible),
-                                            reinterpret_cast<void**>(&accessible)))) {
-        return {};
-    }
-    ::VARIANT self{};
-    self.vt = VT_I4;
-    self.lVal = CHILDID_SELF;
-    ::BSTR name = nullptr;
-    std::wstring text;
-    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) {
-        text = name;
-        ::SysFreeString(name);
-    }
-    accessible->Release();
-    return text;
-}
-
 // The text of the dialog's tooltip for the control, while the tooltip is active.
 std::wstring ShownToolTip(CWnd* control) {
     ::HWND dialog = ::GetParent(H(control));
