@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <oleacc.h>
@@ -155,4 +156,38 @@ TEST_F(DialogTest, AtAnotherScaleTheFontAndTheControlsFollow) {
     ::GetWindowRect(hwnd, &frame);
     EXPECT_EQ(frame.right - frame.left, suggested.right - suggested.left);
     EXPECT_EQ(frame.bottom - frame.top, suggested.bottom - suggested.top);
+}
+
+namespace {
+
+double Luminance(afx::COLORREF c) {
+    auto channel = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) +
+           0.0722 * channel(GetBValue(c));
+}
+
+} // namespace
+
+// A disabled field on the colour hook's light red shows its text dimmed, yet at 7 : 1 to the
+// red, where Windows' own grey text reaches about 3 : 1.
+TEST_F(DialogTest, DisabledTextOnTheLightRedKeepsItsContrast) {
+    const afx::COLORREF red = RGB(255, 192, 192);
+    m_dialog.m_brush.CreateSolidBrush(red);
+    Item(test::kDisabled)->SetWindowTextW(L"190.73 MB");
+    Item(test::kDisabled)->RedrawWindow();
+    const test::Picture image = test::Paint(Item(test::kDisabled));
+    // The darkest pixel inside the field's sunken edge is the text's ink.
+    afx::COLORREF ink = red;
+    for (int y = 3; y < image.height - 3; ++y) {
+        for (int x = 3; x < image.width - 3; ++x) {
+            ink = Luminance(image.At(x, y)) < Luminance(ink) ? image.At(x, y) : ink;
+        }
+    }
+    const double contrast = (Luminance(red) + 0.05) / (Luminance(ink) + 0.05);
+    EXPECT_GE(contrast, 7.0) << std::hex << ink;
+    // Dimmed: lighter than the text of an enabled field.
+    EXPECT_GT(Luminance(ink), Luminance(::GetSysColor(COLOR_WINDOWTEXT)));
 }

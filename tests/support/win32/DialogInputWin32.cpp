@@ -365,13 +365,16 @@ DeviceRect DevicePlace(CWnd* window) {
             static_cast<double>(r.bottom)};
 }
 
-// The window as it paints itself now, frame and all for a control, drawn into a bitmap of its
-// own (WM_PRINT), so that a window on top of it does not show.
+// The window as it shows now, frame and all for a control: painted at once, then copied from
+// the window's own surface (Wine and Windows keep one per top-level window, so a window on top
+// of it does not show).
 Picture Paint(CWnd* window) {
     ::HWND hwnd = H(window);
-    ::UpdateWindow(hwnd);
+    ::RedrawWindow(hwnd, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     ::RECT r{};
-    if (IsTopLevel(window)) {
+    const bool topLevel = IsTopLevel(window);
+    if (topLevel) {
         ::GetClientRect(hwnd, &r);
     } else {
         ::GetWindowRect(hwnd, &r);
@@ -386,14 +389,12 @@ Picture Paint(CWnd* window) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    ::HDC screen = ::GetDC(nullptr);
-    ::HDC dc = ::CreateCompatibleDC(screen);
-    ::HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ::ReleaseDC(nullptr, screen);
+    ::HDC source = topLevel ? ::GetDC(hwnd) : ::GetWindowDC(hwnd);
+    ::HDC dc = ::CreateCompatibleDC(source);
+    ::HBITMAP bitmap = ::CreateDIBSection(source, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     ::HGDIOBJ previous = ::SelectObject(dc, bitmap);
-    ::SendMessageW(hwnd, WM_PRINT, reinterpret_cast<::WPARAM>(dc),
-                   PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN |
-                       (IsTopLevel(window) ? 0 : PRF_NONCLIENT));
+    ::BitBlt(dc, 0, 0, picture.width, picture.height, source, 0, 0, SRCCOPY);
+    ::ReleaseDC(hwnd, source);
     ::GdiFlush();
     const auto* pixels = static_cast<const ::DWORD*>(bits);
     picture.pixels.reserve(static_cast<std::size_t>(picture.width) *
