@@ -252,6 +252,34 @@ TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
     EXPECT_FALSE(test::IsScrollBarEnabled(dialog));
 }
 
+// The keyboard reaches every row: a field that gets the focus below the visible rows is
+// scrolled into view, and Page Down and Page Up scroll by a page from whichever field has the
+// focus.
+TEST_F(MainDialogTest, TheFocusedRowIsShownAndThePageKeysScroll) {
+    Open();
+    CRect client;
+    m_dialog->GetWindowRect(&client);
+    m_dialog->ScreenToClient(&client);
+    const UINT last = IDC_ROW_MASK + static_cast<UINT>(m_job->m_sources.size()) - 1;
+    ASSERT_GT(Bottom(last), client.bottom);
+    test::Focus(Item(last));
+    test::Pump();
+    EXPECT_TRUE(test::HasFocus(Item(last)));
+    EXPECT_GT(m_dialog->GetScrollPos(SB_VERT), 0);
+    EXPECT_LE(Bottom(last), client.bottom);
+    EXPECT_GE(Top(last), client.top);
+
+    test::DragThumb(*m_dialog, 0);
+    const int limit = m_dialog->ScrollLimit();
+    test::KeyDown(Item(last), VK_NEXT);
+    test::KeyUp(Item(last), VK_NEXT);
+    EXPECT_TRUE(test::WaitFor([this] { return m_dialog->GetScrollPos(SB_VERT) > 0; }));
+    EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), limit / 10);
+    test::KeyDown(Item(last), VK_PRIOR);
+    test::KeyUp(Item(last), VK_PRIOR);
+    EXPECT_TRUE(test::WaitFor([this] { return m_dialog->GetScrollPos(SB_VERT) == 0; }));
+}
+
 // Dragged to a screen of another scale while scrolled, the dialog places its rows again from
 // the top at that scale, scrolls over them as before, and fits the screen.
 TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {

@@ -60,6 +60,15 @@ void MeasureUnits(::HWND hwnd, ::HFONT font, int& x, int& y) {
     y = static_cast<int>(metrics.tmHeight);
 }
 
+// Whether the dialog's own vertical scroll bar is there and can scroll.
+bool ScrollsNow(::HWND hwnd) {
+    ::SCROLLBARINFO bar{};
+    bar.cbSize = sizeof(bar);
+    return (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0 &&
+           ::GetScrollBarInfo(hwnd, OBJID_VSCROLL, &bar) &&
+           (bar.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_UNAVAILABLE)) == 0;
+}
+
 } // namespace
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
@@ -578,6 +587,14 @@ void CDialogEx::Impl::Route(::MSG& msg) {
     ::HWND hwnd = native::H(dialog->GetSafeHwnd());
     MSG framework{native::A(msg.hwnd), msg.message, msg.wParam, msg.lParam};
     if (dialog->PreTranslateMessage(&framework)) {
+        return;
+    }
+    // Page Up and Page Down scroll a dialog that scrolls, whichever control has the focus.
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_PRIOR || msg.wParam == VK_NEXT) &&
+        ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_CONTROL) >= 0 &&
+        ::GetKeyState(VK_MENU) >= 0 && ScrollsNow(hwnd)) {
+        dialog->SendMessageW(WM_VSCROLL,
+                             MAKEWPARAM(msg.wParam == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP, 0));
         return;
     }
     if (!::IsDialogMessageW(hwnd, &msg)) {
