@@ -7,6 +7,7 @@
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
+#include "platform/afx/Static.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/win32/Native.h"
 
@@ -190,4 +191,20 @@ TEST_F(DialogTest, DisabledTextOnTheLightRedKeepsItsContrast) {
     EXPECT_GE(contrast, 7.0) << std::hex << ink;
     // Dimmed: lighter than the text of an enabled field.
     EXPECT_GT(Luminance(ink), Luminance(::GetSysColor(COLOR_WINDOWTEXT)));
+}
+
+// Controls the dialog adds come after the template's in the order of Tab, in the order they
+// are made, and an added edit is named by the static added just before it.
+TEST_F(DialogTest, AddedControlsFollowInTheOrderOfTab) {
+    auto label = std::make_unique<afx::CStatic>();
+    ASSERT_TRUE(label->Create(L"Row 2:", WS_VISIBLE,
+                              m_dialog.MapDialogRect(afx::CRect{10, 130, 60, 138}), &m_dialog, 98));
+    auto edit = std::make_unique<afx::CEdit>();
+    ASSERT_TRUE(edit->CreateEx(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_VISIBLE | WS_TABSTOP,
+                               m_dialog.MapDialogRect(afx::CRect{60, 130, 160, 144}), &m_dialog,
+                               99));
+    ::HWND hwnd = afx::native::H(m_dialog.GetSafeHwnd());
+    ::HWND cancel = afx::native::H(Item(IDCANCEL)->GetSafeHwnd());
+    EXPECT_EQ(::GetNextDlgTabItem(hwnd, cancel, FALSE), afx::native::H(edit->GetSafeHwnd()));
+    EXPECT_EQ(AccessibleName(edit.get()), L"Row 2:");
 }

@@ -49,10 +49,10 @@ bool HasClass(::HWND hwnd, const wchar_t* name) {
     auto scan = static_cast<::LPARAM>(::MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
     ::LPARAM param = 1 | (scan << 16);
     if (alt) {
-        param |= 1L << 29;
+        param |= ::LPARAM{1} << 29;
     }
     if (!down) {
-        param |= (1L << 30) | (1L << 31);
+        param |= (::LPARAM{1} << 30) | (::LPARAM{1} << 31);
     }
     return param;
 }
