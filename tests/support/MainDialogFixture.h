@@ -4,6 +4,7 @@
 // dialog on a Wine prefix of the test's own, opened on the default job of that prefix, and the
 // steps a user takes, through the dialog's controls.
 
+#include "DialogInput.h"
 #include "Resource.h"
 #include "TestPrefix.h"
 #include "platform/afx/EditBrowseCtrl.h"
@@ -11,9 +12,6 @@
 #include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
-#include <QApplication>
-#include <QTest>
-#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -47,7 +45,7 @@ protected:
         }
         m_dialog = std::make_unique<CTarvokZIPDlg>(m_job.get());
         EXPECT_TRUE(m_dialog->Create());
-        QApplication::setActiveWindow(m_dialog->GetWidget());
+        Activate(m_dialog.get());
         WaitForCounts();
         if (!m_strTarget.empty()) {
             Item(IDC_TARGET_FILE)->SetWindowTextW(m_strTarget);
@@ -58,7 +56,7 @@ protected:
 
     // Returns once every row shows its newest count (the workers post them to the dialog).
     void WaitForCounts() const {
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(WaitFor(
             [this] {
                 for (std::size_t i = 0; i < m_job->m_sources.size(); ++i) {
                     if (m_dialog->IsCountPending(static_cast<int>(i))) {
@@ -94,7 +92,7 @@ protected:
         for (int answer : answers) {
             afx::hooks::QueueMessageBoxAnswer(answer);
         }
-        QTest::mouseClick(Item(IDC_START)->GetWidget(), Qt::LeftButton);
+        Click(Item(IDC_START));
         std::vector<std::wstring> texts;
         for (const auto& shown : afx::hooks::ShownMessages()) {
             texts.push_back(shown.text);

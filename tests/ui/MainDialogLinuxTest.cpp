@@ -1,13 +1,13 @@
 // The main dialog's cases that only Linux can run: they watch a folder through inotify to see
 // what the counts ask of the disk.
 
+#include "DialogInput.h"
 #include "MainDialogFixture.h"
 #include "Resource.h"
 #include "TestPrefix.h"
 #include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -73,9 +73,9 @@ TEST_F(MainDialogLinuxTest, OvertakenCountsListNothing) {
     ASSERT_TRUE(openings.Watching());
     auto edit = [this, mask](const wchar_t* text) {
         Item(mask)->SetWindowTextW(text);
-        Item(mask)->GetWidget()->setFocus();
-        Item(IDC_ROW_MAX_COUNT + kFirstCustom)->GetWidget()->setFocus(); // counts on leaving
-        QApplication::processEvents();
+        test::Focus(Item(mask));
+        test::Focus(Item(IDC_ROW_MAX_COUNT + kFirstCustom)); // counts on leaving
+        test::Pump();
     };
     edit(L"*.txt");
     WaitForCounts();

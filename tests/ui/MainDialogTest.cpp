@@ -1,19 +1,12 @@
+#include "DialogInput.h"
 #include "MainDialogFixture.h"
 #include "Resource.h"
 #include "TestPrefix.h"
-#include "WindowInput.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
 #include "platform/win/WorkerPool.h"
 #include "ui/TarvokZIPDlg.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QScreen>
-#include <QScrollBar>
-#include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,17 +108,15 @@ TEST_F(MainDialogTest, GermanTexts) {
 TEST_F(MainDialogTest, SelectingRowsChangesTheTotalsWithoutRecounting) {
     Open();
     test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "new.ini", "more");
-    QWidget* box = Item(IDC_ROW_CHECK + kDatabase)->GetWidget();
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+    test::Click(Item(IDC_ROW_CHECK + kDatabase));
     EXPECT_FALSE(Source(kDatabase).m_bSelected);
     EXPECT_EQ(Text(IDC_TOTALS), L"4 files with a total of 0.04 kB will be packed.");
     EXPECT_EQ(Source(kConfig).m_nFileCount, 2u);
 
-    QWidget* all = Item(IDC_SELECT_ALL)->GetWidget();
-    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    test::Click(Item(IDC_SELECT_ALL));
     EXPECT_FALSE(Source(kConfig).m_bSelected);
     EXPECT_EQ(Text(IDC_TOTALS), L"0 files with a total of 0.00 kB will be packed.");
-    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    test::Click(Item(IDC_SELECT_ALL));
     EXPECT_TRUE(Source(kDatabase).m_bSelected);
     EXPECT_FALSE(Source(kFirstCustom).m_bSelected); // no directory chosen
     EXPECT_EQ(dynamic_cast<CButton*>(Item(IDC_ROW_CHECK + kFirstCustom))->GetCheck(),
@@ -138,17 +129,17 @@ TEST_F(MainDialogTest, MaskAndLimitCountOnLeavingTheField) {
     Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
     UINT mask = IDC_ROW_MASK + kFirstCustom;
     UINT limit = IDC_ROW_MAX_COUNT + kFirstCustom;
-    Item(mask)->GetWidget()->setFocus();
-    QTest::keyClick(Item(mask)->GetWidget(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(Item(mask)->GetWidget(), "*.txt");
-    Item(limit)->GetWidget()->setFocus();
-    QApplication::processEvents();
+    test::Focus(Item(mask));
+    test::KeyPress(Item(mask), 'A', test::kControl);
+    test::Type(Item(mask), L"*.txt");
+    test::Focus(Item(limit));
+    test::Pump();
     WaitForCounts();
     EXPECT_EQ(Source(kFirstCustom).m_strMask, L"*.txt");
     EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 3u);
-    QTest::keyClicks(Item(limit)->GetWidget(), "2");
-    Item(mask)->GetWidget()->setFocus();
-    QApplication::processEvents();
+    test::Type(Item(limit), L"2");
+    test::Focus(Item(mask));
+    test::Pump();
     WaitForCounts();
     EXPECT_EQ(Source(kFirstCustom).m_strMaxCount, L"2");
     EXPECT_EQ(Source(kFirstCustom).m_nFileCount, 2u);
@@ -194,10 +185,10 @@ TEST_F(MainDialogTest, ChangingTheDataDirectoryRecountsItsRowsOnly) {
 
 TEST_F(MainDialogTest, F8UnlocksDirectoriesAndMasks) {
     Open();
-    test::SendKey(Item(IDC_START)->GetWidget(), Qt::Key_F8, true);
+    test::KeyDown(Item(IDC_START), VK_F8);
     EXPECT_FALSE(Enabled(IDC_ROW_PATH + kConfig)); // only the key-up unlocks
-    test::SendKey(Item(IDC_START)->GetWidget(), Qt::Key_F8, false);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Enabled(IDC_ROW_PATH + kConfig); }));
+    test::KeyUp(Item(IDC_START), VK_F8);
+    EXPECT_TRUE(test::WaitFor([this] { return Enabled(IDC_ROW_PATH + kConfig); }));
     for (int i : {kConfig, kDatabase, kIniTarvok}) {
         auto row = static_cast<UINT>(i);
         EXPECT_TRUE(Enabled(IDC_ROW_PATH + row));
@@ -211,13 +202,13 @@ TEST_F(MainDialogTest, F8UnlocksDirectoriesAndMasks) {
 
 TEST_F(MainDialogTest, TargetFieldIsTakenOnLeavingIt) {
     Open();
-    QLineEdit* target = qobject_cast<QLineEdit*>(Item(IDC_TARGET_FILE)->GetWidget());
-    target->setFocus();
-    target->selectAll();
-    QTest::keyClicks(target, "D:\\out.zip");
+    CWnd* target = Item(IDC_TARGET_FILE);
+    test::Focus(target);
+    test::KeyPress(target, 'A', test::kControl); // all of it
+    test::Type(target, L"D:\\out.zip");
     EXPECT_NE(m_job->m_strTargetFile, L"D:\\out.zip");
-    Item(IDC_ROW_MASK + kFirstCustom)->GetWidget()->setFocus();
-    QApplication::processEvents();
+    test::Focus(Item(IDC_ROW_MASK + kFirstCustom));
+    test::Pump();
     EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out.zip");
 }
 
@@ -229,55 +220,50 @@ TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
     m_dialog->GetWindowRect(&window);
     m_dialog->ScreenToClient(&window);
     ASSERT_EQ(limit, m_dialog->GetContentBottom() + 30 - window.bottom);
-    QScrollBar* bar = m_dialog->GetVerticalScrollBar();
-    ASSERT_TRUE(bar->isEnabled());
+    CTarvokZIPDlg& dialog = *m_dialog;
+    ASSERT_TRUE(test::IsScrollBarEnabled(dialog));
 
-    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    test::ScrollBy(dialog, SB_LINEDOWN);
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit / 100);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    test::ScrollBy(dialog, SB_LINEUP);
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
-    bar->triggerAction(QAbstractSlider::SliderSingleStepSub); // at 0: nothing
+    test::ScrollBy(dialog, SB_LINEUP); // at 0: nothing
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
-    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    test::ScrollBy(dialog, SB_PAGEDOWN);
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit / 10);
-    bar->setSliderPosition(limit);
+    test::DragThumb(dialog, limit);
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit);
     EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), limit);
-    bar->triggerAction(QAbstractSlider::SliderPageStepAdd); // at the end: nothing
+    test::ScrollBy(dialog, SB_PAGEDOWN); // at the end: nothing
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit);
 
-    // Notch after notch, with the one event object that Qt reuses for them.
-    QWheelEvent up = test::WheelOver(Item(IDC_ROW_MASK)->GetWidget(), 120);
+    // Notch after notch (on Qt with the one event object that Qt reuses for them).
     for (int notch = 1; notch <= 3; ++notch) {
-        test::SendWheel(Item(IDC_ROW_MASK)->GetWidget(), up);
+        test::Wheel(Item(IDC_ROW_MASK), 120);
         EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop - limit + notch * (limit / 20)) << notch;
     }
 
     // Enlarged until everything fits: the rows go back to their place.
-    QWidget* windowWidget = m_dialog->GetWidget();
-    windowWidget->resize(windowWidget->width(), m_dialog->GetContentBottom() + 200);
-    QApplication::processEvents();
+    test::Resize(&dialog, test::WindowSize(&dialog).width, m_dialog->GetContentBottom() + 200);
     EXPECT_EQ(m_dialog->ScrollLimit(), 0);
     EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), 0);
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
     EXPECT_EQ(m_dialog->GetScrollMax(), -1);
-    EXPECT_FALSE(bar->isEnabled());
+    EXPECT_FALSE(test::IsScrollBarEnabled(dialog));
 }
 
 // Dragged to a screen of another scale while scrolled, the dialog places its rows again from
 // the top at that scale, scrolls over them as before, and fits the screen.
 TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {
     Open();
-    QWidget* window = m_dialog->GetWidget();
-    QScrollBar* bar = m_dialog->GetVerticalScrollBar();
-    bar->setSliderPosition(m_dialog->ScrollLimit());
+    CTarvokZIPDlg& dialog = *m_dialog;
+    test::DragThumb(dialog, m_dialog->ScrollLimit());
     ASSERT_GT(m_dialog->GetScrollPos(SB_VERT), 0);
     for (double scale : {1.25, 1.5, 2.0, 1.0}) {
         SCOPED_TRACE(scale);
-        QScreen* screen = test::ScreenAt(scale);
-        ASSERT_NE(screen, nullptr);
-        test::PutOn(window, screen);
-        ASSERT_EQ(window->devicePixelRatioF(), scale);
+        ASSERT_TRUE(test::HasScreenAt(scale));
+        test::PutOn(&dialog, scale);
+        ASSERT_EQ(test::ScaleOf(&dialog), scale);
         EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), 0);
         EXPECT_EQ(Top(IDC_ROW_LABEL), m_dialog->MapDialogRect({0, 112, 0, 120}).top);
         const UINT last = IDC_ROW_MAX_COUNT + static_cast<UINT>(m_job->m_sources.size()) - 1;
@@ -288,11 +274,11 @@ TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {
         EXPECT_EQ(m_dialog->ScrollLimit(),
                   std::max(m_dialog->GetContentBottom() + 30 - client.bottom, 0));
         if (scale == 1.25 || scale == 1.5) {
-            const QRect area = screen->availableGeometry();
-            EXPECT_LE(window->frameGeometry().width(), area.width());
-            EXPECT_LE(window->frameGeometry().height(), area.height());
+            const CRect area = test::AvailableArea(scale);
+            EXPECT_LE(test::FrameRect(&dialog).Width(), area.Width());
+            EXPECT_LE(test::FrameRect(&dialog).Height(), area.Height());
         }
-        bar->setSliderPosition(m_dialog->ScrollLimit());
+        test::DragThumb(dialog, m_dialog->ScrollLimit());
         EXPECT_EQ(Bottom(last), m_dialog->GetContentBottom() - m_dialog->GetScrollPos(SB_VERT));
     }
 }
@@ -302,7 +288,7 @@ TEST_F(MainDialogTest, AtAnotherScaleTheRowsArePlacedAgainAndTheDialogFits) {
 // in the window down to its least width; widened again, the dialog has the template's layout.
 TEST_F(MainDialogTest, ANarrowWindowKeepsEveryColumnInIt) {
     Open();
-    QWidget* window = m_dialog->GetWidget();
+    CTarvokZIPDlg& dialog = *m_dialog;
     const UINT last = static_cast<UINT>(m_job->m_sources.size()) - 1;
     const std::vector<UINT> right = {IDC_START,           IDCANCEL,           IDC_TARGET_FILE,
                                      IDC_SELECT_ALL,      IDC_ROW_CHECK,      IDC_ROW_CHECK + last,
@@ -311,10 +297,9 @@ TEST_F(MainDialogTest, ANarrowWindowKeepsEveryColumnInIt) {
     for (UINT id : right) {
         wide[id] = Place(id);
     }
-    const int templateWidth = window->width();
-    window->resize(window->minimumWidth(), window->height());
-    QApplication::processEvents();
-    const int client = window->width() - m_dialog->GetVerticalScrollBar()->width();
+    const test::Extent templateSize = test::WindowSize(&dialog);
+    test::Resize(&dialog, test::MinimumSize(&dialog).width, templateSize.height);
+    const int client = test::WindowSize(&dialog).width - test::ScrollBarWidth(dialog);
     ASSERT_LT(client, m_dialog->MapDialogRect({0, 0, 504, 0}).Width());
     for (UINT id : right) {
         const CRect rect = Place(id);
@@ -326,8 +311,7 @@ TEST_F(MainDialogTest, ANarrowWindowKeepsEveryColumnInIt) {
     // Row 1's directory and mask do not meet.
     EXPECT_LT(Place(IDC_ROW_PATH).right, Place(IDC_ROW_MASK).left);
 
-    window->resize(templateWidth, window->height());
-    QApplication::processEvents();
+    test::Resize(&dialog, templateSize.width, test::WindowSize(&dialog).height);
     for (UINT id : right) {
         EXPECT_EQ(Place(id), wide[id]) << id;
     }
@@ -379,27 +363,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainDialogTest, TheFormIsPaintedBeforeTheRowsAreCounted) {
     // At the first paint of the dialog window, row 1 must not have its count yet.
-    struct FirstPaint : QObject {
-        CTarvokZIPDlg* dialog = nullptr;
-        std::optional<std::wstring> sizeText;
-        bool eventFilter(QObject* object, QEvent* event) override {
-            CWnd* size = dialog->GetDlgItem(IDC_ROW_SIZE);
-            if (!sizeText && event->type() == QEvent::Paint && size != nullptr &&
-                object == dialog->GetWidget()) {
-                sizeText = size->GetWindowTextW();
-            }
-            return false;
-        }
-    } watcher;
     ZipJob job;
     CTarvokZIPDlg dialog(&job);
-    watcher.dialog = &dialog;
-    qApp->installEventFilter(&watcher);
-    ASSERT_TRUE(dialog.Create());
-    qApp->removeEventFilter(&watcher);
-    ASSERT_TRUE(watcher.sizeText.has_value());
-    EXPECT_EQ(*watcher.sizeText, L"");
-    EXPECT_TRUE(QTest::qWaitFor(
+    std::optional<std::wstring> sizeText;
+    {
+        test::PaintWatch watch([&dialog, &sizeText](CWnd* painted) {
+            CWnd* size = dialog.GetDlgItem(IDC_ROW_SIZE);
+            if (!sizeText && size != nullptr && painted == &dialog) {
+                sizeText = size->GetWindowTextW();
+            }
+        });
+        ASSERT_TRUE(dialog.Create());
+    }
+    ASSERT_TRUE(sizeText.has_value());
+    EXPECT_EQ(*sizeText, L"");
+    EXPECT_TRUE(test::WaitFor(
         [&] { return dialog.GetDlgItem(IDC_ROW_SIZE)->GetWindowTextW() == L"0.03 kB"; }, 60000));
 }
 
@@ -417,9 +395,9 @@ TEST_F(MainDialogTest, ARowShowsOnlyItsNewestCount) {
         win::CWorkerPool::HoldScope hold;
         for (const char* text : {"*.txt", "*.log"}) {
             Item(mask)->SetWindowTextW(std::wstring(text, text + std::strlen(text)));
-            Item(mask)->GetWidget()->setFocus();
-            Item(IDC_ROW_MAX_COUNT + kFirstCustom)->GetWidget()->setFocus();
-            QApplication::processEvents();
+            test::Focus(Item(mask));
+            test::Focus(Item(IDC_ROW_MAX_COUNT + kFirstCustom));
+            test::Pump();
         }
         EXPECT_TRUE(m_dialog->IsCountPending(kFirstCustom));
         EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"...");
@@ -428,7 +406,7 @@ TEST_F(MainDialogTest, ARowShowsOnlyItsNewestCount) {
         EXPECT_EQ(Text(IDC_TOTALS), totals);
         // A result of an older count of the row is dropped.
         PostMessageW(m_dialog->GetSafeHwnd(), CTarvokZIPDlg::WM_COUNT_DONE, kFirstCustom, 1);
-        QApplication::processEvents();
+        test::Pump();
         EXPECT_TRUE(m_dialog->IsCountPending(kFirstCustom));
         EXPECT_EQ(Text(IDC_ROW_SIZE + kFirstCustom), L"...");
     }

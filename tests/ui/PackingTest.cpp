@@ -1,4 +1,5 @@
 #include "ArchiveCheck.h"
+#include "DialogInput.h"
 #include "Fixtures.h"
 #include "HostCommand.h"
 #include "HostScene.h"
@@ -17,12 +18,6 @@
 #include "ui/TarvokZIPDlg.h"
 #include "ui/TarvokZIPWaitDlg.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -127,21 +122,20 @@ TEST_F(PackingTest, StartAfterAnEditWaitsForTheCount) {
     {
         win::CWorkerPool::HoldScope hold;
         Item(mask)->SetWindowTextW(L"Setup.ini");
-        Item(mask)->GetWidget()->setFocus();
-        Item(IDC_TARGET_FILE)->GetWidget()->setFocus();
-        QApplication::processEvents();
+        test::Focus(Item(mask));
+        test::Focus(Item(IDC_TARGET_FILE));
+        test::Pump();
         ASSERT_TRUE(m_dialog->IsCountPending(kConfig));
         hooks::QueueMessageBoxAnswer(IDOK);
-        QTest::mouseClick(Item(IDC_START)->GetWidget(), Qt::LeftButton);
-        QApplication::processEvents();
+        test::Click(Item(IDC_START));
+        test::Pump();
         EXPECT_TRUE(hooks::ShownMessages().empty());
         EXPECT_FALSE(fs::exists(Target()));
-        ASSERT_NE(QApplication::overrideCursor(), nullptr);
-        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        EXPECT_TRUE(test::ShowsWaitCursor());
     }
-    ASSERT_TRUE(QTest::qWaitFor([] { return !hooks::ShownMessages().empty(); }, 60000));
+    ASSERT_TRUE(test::WaitFor([] { return !hooks::ShownMessages().empty(); }, 60000));
     EXPECT_EQ(hooks::ShownMessages()[0].text, L"Finished!");
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(test::ShowsWaitCursor());
     test::ArchiveCheck check = test::CheckArchive(Target());
     ASSERT_TRUE(check.valid) << check.output;
     EXPECT_EQ(check.entries,
@@ -226,9 +220,8 @@ TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
         std::replace(m_strTarget.begin(), m_strTarget.end(), L'/', L'\\');
         Open([this](ZipJob&) { SelectOnly({kConfig}); });
         if (c.cancel) {
-            hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [](CDialogEx& run) {
-                run.GetWidget()->findChild<QPushButton*>()->click();
-            });
+            hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT,
+                                     [](CDialogEx& run) { test::Click(run.GetDlgItem(IDCANCEL)); });
         }
         std::vector<std::wstring> messages = Start({IDOK, IDOK});
         ASSERT_EQ(messages.size(), 2u);
@@ -276,8 +269,7 @@ TEST_F(PackingTest, ATargetThatCannotBeDeletedStopsTheCommand) {
 
 TEST_F(PackingTest, WithNothingSelectedTheArchiveHoldsTheReportOnly) {
     Open();
-    QWidget* all = m_dialog->GetDlgItem(IDC_SELECT_ALL)->GetWidget();
-    QTest::mouseClick(all, Qt::LeftButton, {}, QPoint(4, all->height() / 2));
+    test::Click(m_dialog->GetDlgItem(IDC_SELECT_ALL));
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     test::ArchiveCheck check = test::CheckArchive(Target());
     EXPECT_TRUE(check.valid) << check.output;
@@ -310,17 +302,16 @@ TEST_F(PackingTest, EveryWayToCancelEndsTheRunAndLeavesNoArchive) {
     // Acted on the progress dialog at the run's first look at its window, as a user would.
     struct Case {
         const char* name;
-        std::function<void(QWidget*)> cancel;
+        std::function<void(CDialogEx&)> cancel;
     };
     for (const Case& c : std::vector<Case>{
-             {"the Cancel button", [](QWidget* w) { w->findChild<QPushButton*>()->click(); }},
-             {"Escape", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }},
-             {"the window's close button", [](QWidget* w) { w->close(); }},
+             {"the Cancel button", [](CDialogEx& run) { test::Click(run.GetDlgItem(IDCANCEL)); }},
+             {"Escape", [](CDialogEx& run) { test::KeyPress(&run, VK_ESCAPE); }},
+             {"the window's close button", [](CDialogEx& run) { test::Close(&run); }},
          }) {
         SCOPED_TRACE(c.name);
         Open([this](ZipJob&) { SelectOnly({kConfig, kLog}); });
-        hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT,
-                                 [&c](CDialogEx& run) { c.cancel(run.GetWidget()); });
+        hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [&c](CDialogEx& run) { c.cancel(run); });
         EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
         EXPECT_FALSE(fs::exists(Target()));
         EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
@@ -415,12 +406,12 @@ TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
 
 TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    QWidget* target = m_dialog->GetDlgItem(IDC_TARGET_FILE)->GetWidget();
-    target->setFocus();
-    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(target, "D:\\out\\typed.zip");
+    CWnd* target = m_dialog->GetDlgItem(IDC_TARGET_FILE);
+    test::Focus(target);
+    test::KeyPress(target, 'A', test::kControl);
+    test::Type(target, L"D:\\out\\typed.zip");
     hooks::QueueMessageBoxAnswer(IDOK);
-    QTest::keyClick(target, Qt::Key_Return);
+    test::KeyPress(target, VK_RETURN);
     EXPECT_TRUE(fs::exists(m_d / "out" / "typed.zip"));
     EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out\\typed.zip");
 }
@@ -433,11 +424,9 @@ TEST_F(PackingTest, WithNothingCountedTheBarStaysAtZero) {
     int highest = 0;
     bool watched = false;
     hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [&highest, &watched](CDialogEx& run) {
-        auto* bar = run.GetWidget()->findChild<QProgressBar*>();
-        auto* watcher = new QTimer(run.GetWidget());
-        QObject::connect(watcher, &QTimer::timeout,
-                         [&highest, bar] { highest = std::max(highest, bar->value()); });
-        watcher->start(0);
+        CWnd* bar = run.GetDlgItem(IDC_WAIT_PROGRESS);
+        test::EveryTurn(&run,
+                        [&highest, bar] { highest = std::max(highest, test::ProgressPos(bar)); });
         watched = true;
     });
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
@@ -666,8 +655,8 @@ TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
     ArchiveFaults::Scope scope(faults);
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT, [&faults](CDialogEx& run) {
-        EXPECT_TRUE(QTest::qWaitFor([&faults] { return faults.Met(); }, 30000));
-        run.GetWidget()->findChild<QPushButton*>()->click();
+        EXPECT_TRUE(test::WaitFor([&faults] { return faults.Met(); }, 30000));
+        test::Click(run.GetDlgItem(IDCANCEL));
     });
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Cancelled!"}));
     EXPECT_FALSE(fs::exists(Target()));

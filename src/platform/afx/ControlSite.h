@@ -5,8 +5,6 @@
 
 #include "platform/afx/AfxTypes.h"
 
-class QWidget;
-
 namespace afx {
 
 class CFont;
@@ -14,8 +12,6 @@ class CWnd;
 
 class CControlSite {
 public:
-    // The widget that a new control's widget is made in.
-    virtual QWidget* GetControlParent() = 0;
     // Makes a control findable by its identifier and watched for focus and colour.
     virtual void RegisterControl(CWnd* control) = 0;
     // Forgets a control that goes, if it is the one registered under its identifier.

@@ -14,14 +14,8 @@
 #include <memory>
 #include <vector>
 
-class QDialog;
-class QScrollBar;
-class QTimer;
-
 namespace afx {
 
-class ControlWatch;
-class InputWatch;
 struct DialogItem;
 enum class ControlKind;
 
@@ -73,8 +67,6 @@ public:
                        CRect* updateRect, UINT flags);
 
     HICON SetIcon(HICON icon, BOOL big);
-    // The scroll bar along the dialog's right edge, for the layer and tests.
-    QScrollBar* GetVerticalScrollBar() const { return m_pScrollBar; }
 
     // Dialog units to the window's pixels: as MapDialogRect does in device pixels, with the
     // base units of the dialog font at the window's scale.
@@ -107,7 +99,6 @@ protected:
     // with the new base units, and the window takes the size `suggested`, in its own pixels.
     void OnDpiChanged(UINT dpi, const CRect* suggested);
 
-    QWidget* ClientWidget() const override;
     CControlSite* GetControlSite() override { return this; }
 
     // Makes a control of the dialog, of the class for its kind, as the template's are made;
@@ -116,59 +107,27 @@ protected:
                                       const wchar_t* text);
 
 private:
-    friend class DialogWindow;
-    friend class ControlWatch;
-    friend class InputWatch;
-
-    // The dialog font's base units in device pixels, and the scale of the window they were
-    // measured at.
-    struct BaseUnits {
-        int x = 6;
-        int y = 13;
-        double scale = 1.0;
-        bool operator==(const BaseUnits&) const = default;
-    };
-
     // The dialog as its controls' site.
-    QWidget* GetControlParent() override { return m_pClient; }
     void RegisterControl(CWnd* control) override;
     void UnregisterControl(CWnd* control) override;
     CFont* GetDialogFont() override { return &m_fntDialog; }
 
-    // Delivers the messages posted to the dialog (PostMessageW) through its message map.
-    void DeliverPostedMessages();
-    // Creates the control of a template item.
-    std::unique_ptr<CWnd> CreateControl(const DialogItem& item);
-    bool CreateWindowFromTemplate(bool modal);
-    void OnScrollAction(int action);
-    void PlaceOnScreen(bool resizable, bool centred);
-    void FitFrameOnScreen();
-    // Scrolls a dialog that scrolls until a control that got the focus is on the screen.
-    void ScrollIntoView(QWidget* control);
-    void LayoutFrame();
-    BaseUnits MeasureBaseUnits() const;
-    // Sends WM_DPICHANGED when the window's scale has changed the base units.
-    void FollowScale();
-    CRect ScaledLayout(const CRect& placed) const;
-    // The least size that the dialog's WM_GETMINMAXINFO handler allows.
-    void ApplyMinimumSize();
-
     UINT m_nTemplateId;
     CWnd* m_pParent;
-    QDialog* m_pWindow = nullptr;
-    QWidget* m_pClient = nullptr;
-    QScrollBar* m_pScrollBar = nullptr;
     CFont m_fntDialog;
     std::vector<std::unique_ptr<CWnd>> m_lstTemplateControls;
     std::map<UINT, CWnd*> m_mapControls;
-    std::map<UINT_PTR, QTimer*> m_mapTimers; // owned by the window
-    BaseUnits m_units;                       // what dialog units are now
-    BaseUnits m_laidOut;                     // what the controls were placed with
     bool m_bEnded = false;
     bool m_bInLoop = false;
     int m_nResult = IDCANCEL;
-    ControlWatch* m_pControlWatch = nullptr; // both owned by the window
-    InputWatch* m_pInputWatch = nullptr;
+
+public:
+    // The half's own state of the dialog (on Qt its window, scroll bar, timers and the units it
+    // was laid out in), defined by each half; for the layer.
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
 };
 
 } // namespace afx

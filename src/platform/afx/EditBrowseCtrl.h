@@ -2,10 +2,8 @@
 
 #include "platform/afx/Edit.h"
 
+#include <memory>
 #include <string>
-
-class QAction;
-class QObject;
 
 namespace afx {
 
@@ -14,7 +12,8 @@ namespace afx {
 // Alt+Down in the edit opens the picker, as they open a combo box's list.
 class CMFCEditBrowseCtrl : public CEdit {
 public:
-    ~CMFCEditBrowseCtrl() override { EnableBrowseButton(0); }
+    CMFCEditBrowseCtrl();
+    ~CMFCEditBrowseCtrl() override;
     void EnableFileBrowseButton(const std::wstring& defaultExtension = L"",
                                 const std::wstring& filter = L"");
     void EnableFolderBrowseButton(const std::wstring& title = L"", UINT flags = 0);
@@ -32,8 +31,9 @@ private:
     std::wstring m_strFilter;
     std::wstring m_strDefaultExtension;
     std::wstring m_strBrowseName;
-    QAction* m_pAction = nullptr; // the browse button, owned by the edit
-    QObject* m_pKeys = nullptr;   // opens the picker on F4 and Alt+Down, owned by the edit
+    // The browse button and the keys that open the picker, as the half makes them.
+    struct ButtonImpl;
+    std::unique_ptr<ButtonImpl> m_pButton;
 };
 
 } // namespace afx

@@ -2,8 +2,6 @@
 
 #include <memory>
 
-class QFont;
-
 namespace afx {
 
 // A dialog's font.
@@ -14,7 +12,9 @@ public:
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
-    std::unique_ptr<QFont> m_pFont;
+    // The half's own font (on Qt a QFont), defined by each half; for the layer.
+    struct Impl;
+    std::unique_ptr<Impl> m_pImpl;
 };
 
 } // namespace afx

@@ -1,7 +1,7 @@
 #pragma once
 
-// The taskbar button's progress display of a window. The desktops that this layer draws on through
-// Qt show no progress on a taskbar button, so a state is taken and not shown.
+// The taskbar button's progress display of a window. The desktops that the Qt half draws on show
+// no progress on a taskbar button: there a state is taken and not shown.
 
 #include "platform/afx/AfxTypes.h"
 

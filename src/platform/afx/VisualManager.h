@@ -2,7 +2,7 @@
 
 namespace afx {
 
-// The look of the framework's controls; Qt's own style follows the desktop's theme.
+// The look of the framework's controls; on Qt, Qt's own style follows the desktop's theme.
 class CMFCVisualManager {
 public:
     static void SetDefaultManager(const void* runtimeClass);

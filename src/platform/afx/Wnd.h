@@ -1,17 +1,15 @@
 #pragma once
 
-// Windows by identifier: the framework's window object over a Qt widget. Every control of a
-// dialog is found by its identifier; texts, enabling, visibility and placement are set
-// through these objects only. What differs between kinds of window (their text, placement
-// and painting) each kind implements in its own class.
+// Windows by identifier: the framework's window object over the half's own window (a widget on
+// Qt, a window of the system on Windows). Every control of a dialog is found by its identifier;
+// texts, enabling, visibility and placement are set through these objects only. What differs
+// between kinds of window (their text, placement and painting) each kind implements in its own
+// class.
 
 #include "platform/afx/AfxTypes.h"
 
 #include <memory>
 #include <string>
-
-class QObject;
-class QWidget;
 
 namespace afx {
 
@@ -25,16 +23,11 @@ public:
     CWnd(const CWnd&) = delete;
     CWnd& operator=(const CWnd&) = delete;
 
-    // The Qt widget behind the window (null once it is gone); for the layer and for tests.
-    QWidget* GetWidget() const;
     // The window's handle: never that of another window of the process, even of one that is
     // gone, so that a message posted to a window that is gone reaches no other.
     HWND GetSafeHwnd() const { return m_hWnd; }
     // The window object of a handle, as long as the window exists; on the windows' thread.
     static CWnd* FromHandle(HWND handle);
-    // The window object of a widget, or of its nearest ancestor that has one (as FromHandle
-    // finds the object of a window handle); for the layer.
-    static CWnd* FromObject(const QObject* object);
 
     UINT GetDlgCtrlID() const { return m_nID; }
     // A dialog's control by identifier; a window that holds no controls has none.
@@ -61,10 +54,6 @@ public:
     virtual BOOL RedrawWindow(const CRect* update = nullptr, void* region = nullptr,
                               UINT flags = RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 
-    // A paint that the window holds back (a static's, within a frame of its last) happens at
-    // its next chance; for a dialog that repaints its controls now.
-    virtual void ReleaseHeldPaint() {}
-
     // The name an assistive technology reads for the window (the role follows the kind of
     // control), as set through IAccPropServices on Windows. Without one, a control without a
     // text of its own is named by the static that comes before it in its dialog, which is
@@ -80,32 +69,25 @@ public:
     // The control lost the keyboard focus (not to a popup of its own).
     virtual void OnFocusLost() {}
 
+    // The half's own state of the window (on Qt its widget), defined by each half; for the
+    // layer.
+    struct Impl;
+
 protected:
-    // Makes this object the window of `widget`, control `id` of the dialog `site` (none for a
-    // top-level window), whose notifications go to that dialog's message map.
-    void Attach(QWidget* widget, UINT id, CControlSite* site, bool ownsWidget);
     void NotifyParent(UINT code);
     // The dialog that `parent` is, for a control made in it; null when it is none.
     static CControlSite* SiteOf(CWnd* parent);
-    // Places a new control's widget and applies the style bits that every control shares.
-    static void PlaceControl(QWidget* widget, DWORD style, const CRect& rect);
-    // The widget that holds a window's controls; the widget itself for a control.
-    virtual QWidget* ClientWidget() const;
     // Whether the control shows a text that names it (a static, a button); one that does not
     // is named by its label.
     virtual bool HasOwnName() const { return false; }
     // The dialog a window holds its controls for; none for a control.
     virtual CControlSite* GetControlSite() { return nullptr; }
-    // Shows a top-level window and returns once it is on the screen.
-    static void ShowTopLevel(QWidget* widget);
 
     UINT m_nID = 0;
     CControlSite* m_pSite = nullptr;
-    bool m_bOwnsWidget = false;
 
 private:
-    struct WidgetRef;
-    std::unique_ptr<WidgetRef> m_pRef;
+    std::unique_ptr<Impl> m_pImpl;
     HWND m_hWnd;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/afx/WinApp.h"
 
-#include "platform/afx/Contrast.h"
-#include "platform/afx/QtBridge.h"
 #include "platform/afx/UserApi.h"
+#include "platform/afx/qt/Contrast.h"
+#include "platform/afx/qt/QtBridge.h"
 #include "platform/win/Format.h"
 #include "platform/win/StringTable.h"
 #include "platform/win/Text.h"

@@ -1,8 +1,9 @@
-#include "platform/afx/StaticLabel.h"
+#include "platform/afx/qt/StaticLabel.h"
 
-#include "platform/afx/CompactPath.h"
-#include "platform/afx/QtBridge.h"
-#include "platform/afx/WaitingTexts.h"
+#include "platform/afx/qt/CompactPath.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WaitingTexts.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -115,6 +116,12 @@ std::chrono::nanoseconds StaticLabel::FrameInterval() const {
     double hertz = display != nullptr ? display->refreshRate() : 60.0;
     hertz = std::clamp(std::isfinite(hertz) ? hertz : 60.0, 20.0, 240.0);
     return std::chrono::nanoseconds(static_cast<long long>(1e9 / hertz));
+}
+
+void ReleaseHeldPaint(const CWnd* wnd) {
+    if (auto* label = dynamic_cast<StaticLabel*>(WidgetOf(wnd))) {
+        label->Release();
+    }
 }
 
 } // namespace afx

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/afx/Brush.h"
-#include "platform/afx/Contrast.h"
 #include "platform/afx/Dialog.h"
-#include "platform/afx/QtBridge.h"
+#include "platform/afx/qt/Contrast.h"
+#include "platform/afx/qt/DialogImpl.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QColor>
@@ -29,7 +31,7 @@ public:
         }
         switch (event->type()) {
         case QEvent::FocusIn:
-            m_pOwner->ScrollIntoView(static_cast<QWidget*>(object));
+            CDialogEx::Impl::Of(*m_pOwner).ScrollIntoView(static_cast<QWidget*>(object));
             break;
         case QEvent::FocusOut:
             if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -48,8 +50,8 @@ public:
 
 private:
     CWnd* ControlOf(QObject* object) const {
-        CWnd* wnd = CWnd::FromObject(object);
-        return wnd != nullptr && wnd != m_pOwner && wnd->GetWidget() == object ? wnd : nullptr;
+        CWnd* wnd = WndOfObject(object);
+        return wnd != nullptr && wnd != m_pOwner && WidgetOf(wnd) == object ? wnd : nullptr;
     }
 
     // The brush of the colour hook becomes the control's background in every state.

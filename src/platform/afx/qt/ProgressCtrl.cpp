@@ -1,6 +1,7 @@
 #include "platform/afx/ProgressCtrl.h"
 
 #include "platform/afx/ControlSite.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QProgressBar>
 
@@ -11,21 +12,21 @@ BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id
     if (site == nullptr) {
         return 0;
     }
-    auto* bar = new QProgressBar(site->GetControlParent());
+    auto* bar = new QProgressBar(ClientWidgetOf(parent));
     bar->setTextVisible(false);
     PlaceControl(bar, style, rect);
-    Attach(bar, id, site, false);
+    AttachWidget(*this, bar, id, site, false);
     return 1;
 }
 
 void CProgressCtrl::SetRange32(int lower, int upper) {
-    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) {
+    if (auto* bar = qobject_cast<QProgressBar*>(WidgetOf(this))) {
         bar->setRange(lower, upper);
     }
 }
 
 int CProgressCtrl::SetPos(int pos) {
-    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    auto* bar = qobject_cast<QProgressBar*>(WidgetOf(this));
     if (bar == nullptr) {
         return 0;
     }

@@ -1,7 +1,8 @@
 #include "platform/afx/EditBrowseCtrl.h"
 
-#include "platform/afx/QtBridge.h"
 #include "platform/afx/TestHooks.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 #include "platform/win/Paths.h"
 
 #include <QAction>
@@ -58,6 +59,17 @@ QIcon BrowseIcon() {
 
 } // namespace
 
+struct CMFCEditBrowseCtrl::ButtonImpl {
+    QAction* action = nullptr; // the browse button, owned by the edit
+    QObject* keys = nullptr;   // opens the picker on F4 and Alt+Down, owned by the edit
+};
+
+CMFCEditBrowseCtrl::CMFCEditBrowseCtrl() : m_pButton(std::make_unique<ButtonImpl>()) {}
+
+CMFCEditBrowseCtrl::~CMFCEditBrowseCtrl() {
+    EnableBrowseButton(0);
+}
+
 void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
                                                 const std::wstring& filter) {
     m_nMode = Mode::File;
@@ -79,43 +91,43 @@ void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
 }
 
 BOOL CMFCEditBrowseCtrl::HasBrowseButton() const {
-    return m_pAction != nullptr;
+    return m_pButton->action != nullptr;
 }
 
 void CMFCEditBrowseCtrl::UpdateButton() {
-    auto* edit = qobject_cast<QLineEdit*>(GetWidget());
+    auto* edit = qobject_cast<QLineEdit*>(WidgetOf(this));
     if (edit == nullptr) {
         return;
     }
-    QAction* action = m_pAction;
+    QAction* action = m_pButton->action;
     if (m_nMode == Mode::None) {
         delete action;
-        m_pAction = nullptr;
-        delete m_pKeys;
-        m_pKeys = nullptr;
+        m_pButton->action = nullptr;
+        delete m_pButton->keys;
+        m_pButton->keys = nullptr;
         return;
     }
     if (action == nullptr) {
         action = edit->addAction(BrowseIcon(), QLineEdit::TrailingPosition);
         action->setText(ToQString(m_strBrowseName));
         QObject::connect(action, &QAction::triggered, edit, [this] { OnBrowse(); });
-        m_pAction = action;
+        m_pButton->action = action;
     }
-    if (m_pKeys == nullptr) {
-        m_pKeys = new BrowseKeys(edit, [this] { OnBrowse(); });
-        edit->installEventFilter(m_pKeys);
+    if (m_pButton->keys == nullptr) {
+        m_pButton->keys = new BrowseKeys(edit, [this] { OnBrowse(); });
+        edit->installEventFilter(m_pButton->keys);
     }
 }
 
 void CMFCEditBrowseCtrl::SetBrowseButtonName(const std::wstring& name) {
     m_strBrowseName = name;
-    if (m_pAction != nullptr) {
-        m_pAction->setText(ToQString(name));
+    if (m_pButton->action != nullptr) {
+        m_pButton->action->setText(ToQString(name));
     }
 }
 
 void CMFCEditBrowseCtrl::OnBrowse() {
-    QWidget* widget = GetWidget();
+    QWidget* widget = WidgetOf(this);
     if (widget == nullptr || m_nMode == Mode::None) {
         return;
     }

@@ -1,6 +1,7 @@
 #include "platform/afx/ToolTipCtrl.h"
 
-#include "platform/afx/QtBridge.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QWidget>
 
@@ -37,7 +38,7 @@ std::wstring CToolTipCtrl::GetText(CWnd* control) const {
 }
 
 void CToolTipCtrl::Apply(CWnd* control) const {
-    if (QWidget* widget = control->GetWidget()) {
+    if (QWidget* widget = WidgetOf(control)) {
         widget->setToolTip(m_bActive ? ToQString(GetText(control)) : QString());
     }
 }

@@ -1,4 +1,4 @@
-#include "platform/afx/Contrast.h"
+#include "platform/afx/qt/Contrast.h"
 
 #include <QColor>
 

@@ -1,10 +1,11 @@
 #include "platform/afx/Font.h"
 
-#include <QFont>
+#include "platform/afx/qt/FontImpl.h"
 
 namespace afx {
 
-CFont::CFont() = default;
+CFont::CFont() : m_pImpl(std::make_unique<Impl>()) {}
+
 CFont::~CFont() = default;
 
 } // namespace afx

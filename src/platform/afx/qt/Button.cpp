@@ -1,7 +1,8 @@
 #include "platform/afx/Button.h"
 
 #include "platform/afx/ControlSite.h"
-#include "platform/afx/QtBridge.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,12 +62,12 @@ BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     }
     QAbstractButton* button = nullptr;
     if ((style & 0xF) == BS_AUTOCHECKBOX) {
-        button = new QCheckBox(ToQString(text), site->GetControlParent());
+        button = new QCheckBox(ToQString(text), ClientWidgetOf(parent));
         if (QStyle* fitted = FittedIndicatorStyle()) {
             button->setStyle(fitted);
         }
     } else {
-        auto* push = new QPushButton(ToQString(text), site->GetControlParent());
+        auto* push = new QPushButton(ToQString(text), ClientWidgetOf(parent));
         push->setDefault((style & 0xF) == BS_DEFPUSHBUTTON);
         button = push;
     }
@@ -74,35 +75,35 @@ BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     PlaceControl(button, style, rect);
     QObject::connect(button, &QAbstractButton::clicked, button,
                      [this] { NotifyParent(BN_CLICKED); });
-    Attach(button, id, site, false);
+    AttachWidget(*this, button, id, site, false);
     return 1;
 }
 
 int CButton::GetCheck() const {
-    auto* box = qobject_cast<QCheckBox*>(GetWidget());
+    auto* box = qobject_cast<QCheckBox*>(WidgetOf(this));
     return box != nullptr && box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
 }
 
 void CButton::SetCheck(int state) {
-    if (auto* box = qobject_cast<QCheckBox*>(GetWidget())) {
+    if (auto* box = qobject_cast<QCheckBox*>(WidgetOf(this))) {
         box->setChecked(state == BST_CHECKED);
     }
 }
 
 void CButton::SetWindowTextW(const std::wstring& text) {
-    if (auto* button = static_cast<QAbstractButton*>(GetWidget())) {
+    if (auto* button = static_cast<QAbstractButton*>(WidgetOf(this))) {
         button->setText(ToQString(text));
     }
 }
 
 std::wstring CButton::GetWindowTextW() const {
-    auto* button = static_cast<QAbstractButton*>(GetWidget());
+    auto* button = static_cast<QAbstractButton*>(WidgetOf(this));
     return button != nullptr ? FromQString(button->text()) : std::wstring();
 }
 
 // A push button is named by its text; a check box only when it has one.
 bool CButton::HasOwnName() const {
-    auto* button = static_cast<QAbstractButton*>(GetWidget());
+    auto* button = static_cast<QAbstractButton*>(WidgetOf(this));
     return button != nullptr &&
            (qobject_cast<QPushButton*>(button) != nullptr || !button->text().isEmpty());
 }

@@ -2,6 +2,8 @@
 
 // The widget of a static text control; for the layer's own sources only.
 
+#include "platform/afx/AfxTypes.h"
+
 #include <QLabel>
 
 #include <chrono>
@@ -10,6 +12,8 @@
 class QTimer;
 
 namespace afx {
+
+class CWnd;
 
 // A static text control. A status line can be set far more often than a screen shows frames
 // (once for every file of a run). Within a frame of its last paint the label holds its paints
@@ -53,5 +57,9 @@ private:
     bool m_bTextWaits = false;
     bool m_bPathEllipsis = false;
 };
+
+// Lets the held paint of a window's label happen (see StaticLabel::Release); nothing for a window
+// that is no static.
+void ReleaseHeldPaint(const CWnd* wnd);
 
 } // namespace afx

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/afx/Dialog.h"
-#include "platform/afx/MessageQueue.h"
+#include "platform/afx/qt/DialogImpl.h"
+#include "platform/afx/qt/MessageQueue.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -27,9 +29,10 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QDialog::resizeEvent(event);
-        m_pOwner->LayoutFrame();
-        auto size = static_cast<LPARAM>(MAKEWPARAM(static_cast<WORD>(m_pOwner->m_pClient->width()),
-                                                   static_cast<WORD>(height())));
+        CDialogEx::Impl::Of(*m_pOwner).LayoutFrame();
+        auto size = static_cast<LPARAM>(
+            MAKEWPARAM(static_cast<WORD>(CDialogEx::Impl::Of(*m_pOwner).m_pClient->width()),
+                       static_cast<WORD>(height())));
         m_pOwner->SendMessageW(WM_SIZE, SIZE_RESTORED, size);
     }
 
@@ -40,14 +43,15 @@ protected:
 
     bool event(QEvent* event) override {
         if (event->type() == MessageQueue::WakeEventType()) {
-            m_pOwner->DeliverPostedMessages();
+            CDialogEx::Impl::Of(*m_pOwner).DeliverPostedMessages();
             return true;
         }
         if (event->type() == QEvent::ScreenChangeInternal) {
             // Qt sends this to every widget of a window that has come to another screen, while
             // it takes the move that brought it there: the layout follows once that is done.
             QMetaObject::invokeMethod(
-                this, [owner = m_pOwner] { owner->FollowScale(); }, Qt::QueuedConnection);
+                this, [owner = m_pOwner] { CDialogEx::Impl::Of(*owner).FollowScale(); },
+                Qt::QueuedConnection);
         }
         return QDialog::event(event);
     }

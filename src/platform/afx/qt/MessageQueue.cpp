@@ -1,4 +1,4 @@
-#include "platform/afx/MessageQueue.h"
+#include "platform/afx/qt/MessageQueue.h"
 
 #include "platform/afx/UserApi.h"
 

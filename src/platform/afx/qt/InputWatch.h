@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/afx/Dialog.h"
+#include "platform/afx/qt/DialogImpl.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -43,7 +45,7 @@ private:
     // Input reaches the dialog's window (the window system's, not a widget) once per event,
     // before Qt hands it to a widget and, if that widget ignores it, to the widget's parents.
     bool IsOwnWindow(QObject* object) const {
-        QWidget* window = m_pOwner->GetWidget();
+        QWidget* window = WidgetOf(m_pOwner);
         return object->isWindowType() && window != nullptr &&
                static_cast<QWindow*>(object) == window->windowHandle();
     }
@@ -51,7 +53,7 @@ private:
     // The window of the control that the event is bound for: the one under the pointer for
     // the wheel, the focused one for keys.
     HWND TargetOf(QEvent* event, QWidget** widget) const {
-        QWidget* window = m_pOwner->GetWidget();
+        QWidget* window = WidgetOf(m_pOwner);
         QWidget* target = window;
         if (event->type() == QEvent::Wheel) {
             QPoint at = static_cast<QWheelEvent*>(event)->position().toPoint();
@@ -63,7 +65,7 @@ private:
             target = focus;
         }
         *widget = target;
-        CWnd* wnd = CWnd::FromObject(target);
+        CWnd* wnd = WndOfObject(target);
         return wnd != nullptr ? wnd->GetSafeHwnd() : m_pOwner->GetSafeHwnd();
     }
 
@@ -76,7 +78,7 @@ private:
             msg.message = WM_MOUSEWHEEL;
             auto delta = static_cast<std::int16_t>(wheel->angleDelta().y());
             msg.wParam = MAKEWPARAM(0, static_cast<WORD>(delta));
-            QScrollBar* bar = m_pOwner->GetVerticalScrollBar();
+            QScrollBar* bar = CDialogEx::Impl::Of(*m_pOwner).m_pScrollBar;
             bool handled = m_pOwner->PreTranslateMessage(&msg) != 0;
             // Over the dialog's own scroll bar the dialog has scrolled itself.
             return handled || (bar != nullptr && (target == bar || bar->isAncestorOf(target)));
@@ -101,7 +103,7 @@ private:
             return true;
         }
         // Page Up and Page Down scroll a dialog that scrolls, whichever control has the focus.
-        QScrollBar* bar = m_pOwner->GetVerticalScrollBar();
+        QScrollBar* bar = CDialogEx::Impl::Of(*m_pOwner).m_pScrollBar;
         if ((virtualKey == VK_PRIOR || virtualKey == VK_NEXT) &&
             key->modifiers() == Qt::NoModifier && bar != nullptr && bar->isEnabled()) {
             WORD code = virtualKey == VK_NEXT ? SB_PAGEDOWN : SB_PAGEUP;

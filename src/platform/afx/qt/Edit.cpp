@@ -1,7 +1,8 @@
 #include "platform/afx/Edit.h"
 
 #include "platform/afx/ControlSite.h"
-#include "platform/afx/QtBridge.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QLineEdit>
 
@@ -13,7 +14,7 @@ BOOL CEdit::CreateEx(DWORD exStyle, const wchar_t* /*className*/, const std::wst
     if (site == nullptr) {
         return 0;
     }
-    auto* edit = new QLineEdit(site->GetControlParent());
+    auto* edit = new QLineEdit(ClientWidgetOf(parent));
     edit->setFrame((exStyle & WS_EX_CLIENTEDGE) != 0 || (style & WS_BORDER) != 0);
     edit->setReadOnly((style & ES_READONLY) != 0);
     edit->setAlignment(((style & ES_RIGHT) != 0 ? Qt::AlignRight : Qt::AlignLeft) |
@@ -25,12 +26,12 @@ BOOL CEdit::CreateEx(DWORD exStyle, const wchar_t* /*className*/, const std::wst
         NotifyParent(EN_UPDATE);
         NotifyParent(EN_CHANGE);
     });
-    Attach(edit, id, site, false);
+    AttachWidget(*this, edit, id, site, false);
     return 1;
 }
 
 void CEdit::SetWindowTextW(const std::wstring& text) {
-    if (auto* edit = static_cast<QLineEdit*>(GetWidget())) {
+    if (auto* edit = static_cast<QLineEdit*>(WidgetOf(this))) {
         edit->setText(ToQString(text));
         edit->setCursorPosition(0);
         NotifyParent(EN_UPDATE);
@@ -39,12 +40,12 @@ void CEdit::SetWindowTextW(const std::wstring& text) {
 }
 
 std::wstring CEdit::GetWindowTextW() const {
-    auto* edit = static_cast<QLineEdit*>(GetWidget());
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
     return edit != nullptr ? FromQString(edit->text()) : std::wstring();
 }
 
 UINT CEdit::GetCtlColorKind() const {
-    auto* edit = static_cast<QLineEdit*>(GetWidget());
+    auto* edit = static_cast<QLineEdit*>(WidgetOf(this));
     return edit != nullptr && !edit->isReadOnly() && edit->isEnabled() ? CTLCOLOR_EDIT
                                                                        : CTLCOLOR_STATIC;
 }

@@ -1,8 +1,9 @@
 #include "platform/afx/Static.h"
 
 #include "platform/afx/ControlSite.h"
-#include "platform/afx/QtBridge.h"
-#include "platform/afx/StaticLabel.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/StaticLabel.h"
+#include "platform/afx/qt/WndImpl.h"
 
 namespace afx {
 
@@ -12,7 +13,7 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     if (site == nullptr) {
         return 0;
     }
-    auto* label = new StaticLabel(ToQString(text), site->GetControlParent());
+    auto* label = new StaticLabel(ToQString(text), ClientWidgetOf(parent));
     label->setTextFormat(Qt::PlainText); // a static control shows its text as it is
     label->setWordWrap(true);
     label->setAlignment(((style & SS_CENTER) != 0 ? Qt::AlignHCenter : Qt::AlignLeft) |
@@ -21,22 +22,26 @@ BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, C
     label->setFocusPolicy(Qt::NoFocus);
     PlaceControl(label, style, rect);
     label->Place(ToQRect(rect));
-    Attach(label, id, site, false);
+    AttachWidget(*this, label, id, site, false);
     return 1;
 }
 
-StaticLabel* CStatic::Label() const {
-    return static_cast<StaticLabel*>(GetWidget());
+namespace {
+
+StaticLabel* LabelOf(const CStatic* wnd) {
+    return static_cast<StaticLabel*>(WidgetOf(wnd));
 }
 
+} // namespace
+
 void CStatic::SetWindowTextW(const std::wstring& text) {
-    if (StaticLabel* label = Label()) {
+    if (StaticLabel* label = LabelOf(this)) {
         label->SetText(text);
     }
 }
 
 std::wstring CStatic::GetWindowTextW() const {
-    StaticLabel* label = Label();
+    StaticLabel* label = LabelOf(this);
     if (label == nullptr) {
         return {};
     }
@@ -45,17 +50,11 @@ std::wstring CStatic::GetWindowTextW() const {
 }
 
 void CStatic::MoveWindow(const CRect& rect, BOOL repaint) {
-    if (StaticLabel* label = Label()) {
+    if (StaticLabel* label = LabelOf(this)) {
         label->Place(ToQRect(rect));
         if (repaint) {
             label->update();
         }
-    }
-}
-
-void CStatic::ReleaseHeldPaint() {
-    if (StaticLabel* label = Label()) {
-        label->Release();
     }
 }
 

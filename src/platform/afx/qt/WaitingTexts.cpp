@@ -1,6 +1,6 @@
-#include "platform/afx/WaitingTexts.h"
+#include "platform/afx/qt/WaitingTexts.h"
 
-#include "platform/afx/StaticLabel.h"
+#include "platform/afx/qt/StaticLabel.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/afx/CompactPath.h"
+#include "platform/afx/qt/CompactPath.h"
 
 #include <QFontMetrics>
 #include <QString>

@@ -1,10 +1,11 @@
 #include "platform/afx/UserApi.h"
 
-#include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -252,7 +253,7 @@ HICON LoadIconW(UINT id) {
 BOOL PeekMessageW(MSG* /*msg*/, HWND hwnd, UINT /*filterMin*/, UINT /*filterMax*/,
                   UINT /*remove*/) {
     CWnd* wnd = hwnd != nullptr ? CWnd::FromHandle(hwnd) : nullptr;
-    QWidget* window = wnd != nullptr ? wnd->GetWidget() : nullptr;
+    QWidget* window = wnd != nullptr ? WidgetOf(wnd) : nullptr;
     if (window == nullptr) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         return 0;

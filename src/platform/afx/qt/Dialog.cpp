@@ -2,19 +2,23 @@
 
 #include "platform/afx/Brush.h"
 #include "platform/afx/Button.h"
-#include "platform/afx/Contrast.h"
-#include "platform/afx/ControlWatch.h"
-#include "platform/afx/DialogWindow.h"
 #include "platform/afx/Edit.h"
 #include "platform/afx/EditBrowseCtrl.h"
-#include "platform/afx/InputWatch.h"
-#include "platform/afx/MessageQueue.h"
 #include "platform/afx/ProgressCtrl.h"
-#include "platform/afx/QtBridge.h"
 #include "platform/afx/ResourceTables.h"
 #include "platform/afx/Static.h"
 #include "platform/afx/TestHooks.h"
 #include "platform/afx/UserApi.h"
+#include "platform/afx/qt/Contrast.h"
+#include "platform/afx/qt/ControlWatch.h"
+#include "platform/afx/qt/DialogImpl.h"
+#include "platform/afx/qt/DialogWindow.h"
+#include "platform/afx/qt/FontImpl.h"
+#include "platform/afx/qt/InputWatch.h"
+#include "platform/afx/qt/MessageQueue.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/StaticLabel.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -57,22 +61,22 @@ QString DialogFontFamily() {
 } // namespace
 
 CDialogEx::CDialogEx(UINT templateId, CWnd* parent)
-    : m_nTemplateId(templateId), m_pParent(parent) {}
+    : m_nTemplateId(templateId), m_pParent(parent), m_pImpl(std::make_unique<Impl>(*this)) {}
 
 CDialogEx::~CDialogEx() {
     DestroyWindow();
 }
 
-bool CDialogEx::CreateWindowFromTemplate(bool modal) {
-    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_nTemplateId);
-    if (dialogTemplate == nullptr || GetWidget() != nullptr) {
+bool CDialogEx::Impl::CreateWindowFromTemplate(bool modal) {
+    const DialogTemplate* dialogTemplate = FindDialogTemplate(m_self.m_nTemplateId);
+    if (dialogTemplate == nullptr || WidgetOf(&m_self) != nullptr) {
         return false;
     }
-    QWidget* owner = m_pParent != nullptr ? m_pParent->GetWidget() : nullptr;
-    auto* window = new DialogWindow(this, owner != nullptr ? owner->window() : nullptr);
+    QWidget* owner = m_self.m_pParent != nullptr ? WidgetOf(m_self.m_pParent) : nullptr;
+    auto* window = new DialogWindow(&m_self, owner != nullptr ? owner->window() : nullptr);
     m_pWindow = window;
-    Attach(window, 0, nullptr, true);
-    MessageQueue::Open(GetSafeHwnd(), window);
+    AttachWidget(m_self, window, 0, nullptr, true);
+    MessageQueue::Open(m_self.GetSafeHwnd(), window);
     window->setWindowTitle(QString::fromWCharArray(dialogTemplate->caption));
     if (modal) {
         window->setWindowModality(Qt::ApplicationModal);
@@ -89,17 +93,18 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
     }
     window->setWindowFlags(flags);
 
-    m_fntDialog.m_pFont = std::make_unique<QFont>(DialogFontFamily());
-    m_fntDialog.m_pFont->setPointSize(dialogTemplate->pointSize);
-    window->setFont(*m_fntDialog.m_pFont);
+    m_self.m_fntDialog.m_pImpl->font = std::make_unique<QFont>(DialogFontFamily());
+    m_self.m_fntDialog.m_pImpl->font->setPointSize(dialogTemplate->pointSize);
+    window->setFont(*m_self.m_fntDialog.m_pImpl->font);
     m_units = MeasureBaseUnits();
     m_laidOut = m_units;
 
     m_pClient = new QWidget(window);
     m_pClient->setObjectName("afxClient");
-    m_pControlWatch = new ControlWatch(this);
+    CWnd::Impl::SetClient(m_self, m_pClient);
+    m_pControlWatch = new ControlWatch(&m_self);
     m_pControlWatch->setParent(window);
-    m_pInputWatch = new InputWatch(this);
+    m_pInputWatch = new InputWatch(&m_self);
     m_pInputWatch->setParent(window);
     if ((dialogTemplate->style & WS_VSCROLL) != 0) {
         m_pScrollBar = new QScrollBar(Qt::Vertical, window);
@@ -107,21 +112,22 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
         QObject::connect(m_pScrollBar, &QAbstractSlider::actionTriggered, window,
                          [this](int action) { OnScrollAction(action); });
         QObject::connect(m_pScrollBar, &QAbstractSlider::sliderReleased, window, [this] {
-            SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION),
-                                                static_cast<WORD>(m_pScrollBar->sliderPosition())));
-            SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_ENDSCROLL), 0));
+            m_self.SendMessageW(WM_VSCROLL,
+                                MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION),
+                                           static_cast<WORD>(m_pScrollBar->sliderPosition())));
+            m_self.SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_ENDSCROLL), 0));
             m_pScrollBar->setSliderPosition(m_pScrollBar->value());
         });
     }
 
     for (const DialogItem& item : dialogTemplate->items) {
         if (std::unique_ptr<CWnd> control = CreateControl(item);
-            control != nullptr && control->GetWidget() != nullptr) {
-            m_lstTemplateControls.push_back(std::move(control));
+            control != nullptr && WidgetOf(control.get()) != nullptr) {
+            m_self.m_lstTemplateControls.push_back(std::move(control));
         }
     }
 
-    CRect client = MapDialogRect({0, 0, dialogTemplate->cx, dialogTemplate->cy});
+    CRect client = m_self.MapDialogRect({0, 0, dialogTemplate->cx, dialogTemplate->cy});
     int scrollBarWidth = m_pScrollBar != nullptr ? m_pScrollBar->sizeHint().width() : 0;
     window->resize(client.Width() + scrollBarWidth, client.Height());
     if ((dialogTemplate->style & WS_THICKFRAME) == 0) {
@@ -135,9 +141,9 @@ bool CDialogEx::CreateWindowFromTemplate(bool modal) {
 }
 
 // A template item's control, with its browse button where the item asks for one.
-std::unique_ptr<CWnd> CDialogEx::CreateControl(const DialogItem& item) {
-    CRect rect = MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
-    std::unique_ptr<CWnd> control = MakeControl(item.kind, item.id, item.style, rect, L"");
+std::unique_ptr<CWnd> CDialogEx::Impl::CreateControl(const DialogItem& item) {
+    CRect rect = m_self.MapDialogRect({item.x, item.y, item.x + item.cx, item.y + item.cy});
+    std::unique_ptr<CWnd> control = m_self.MakeControl(item.kind, item.id, item.style, rect, L"");
     if (auto* browse = dynamic_cast<CMFCEditBrowseCtrl*>(control.get())) {
         if (item.browse == BrowseMode::File) {
             browse->EnableFileBrowseButton();
@@ -189,7 +195,7 @@ std::unique_ptr<CWnd> CDialogEx::MakeControl(ControlKind kind, UINT id, DWORD st
 // screen, from where it can be moved. Until the window manager has framed the window, its
 // frame is taken as two lines above the client and a quarter of a line on each other side;
 // FitFrameOnScreen corrects that by the real frame once the window is shown.
-void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
+void CDialogEx::Impl::PlaceOnScreen(bool resizable, bool centred) {
     QDialog* window = m_pWindow;
     if (resizable) {
         ApplyMinimumSize();
@@ -199,8 +205,8 @@ void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
         return;
     }
     QRect area = screen->availableGeometry();
-    const int titleBar = MapDialogRect({0, 0, 0, 16}).Height();
-    const int border = MapDialogRect({0, 0, 0, 2}).Height();
+    const int titleBar = m_self.MapDialogRect({0, 0, 0, 16}).Height();
+    const int border = m_self.MapDialogRect({0, 0, 0, 2}).Height();
     const int height = area.height() - titleBar - border;
     const int width = area.width() - 2 * border;
     if (resizable && window->height() > height) {
@@ -219,7 +225,7 @@ void CDialogEx::PlaceOnScreen(bool resizable, bool centred) {
 // frame is wider or higher than the available area is made smaller by the difference (never
 // below its least size), and one whose frame reaches past the area is moved onto it, its
 // title bar first.
-void CDialogEx::FitFrameOnScreen() {
+void CDialogEx::Impl::FitFrameOnScreen() {
     QDialog* window = m_pWindow;
     QScreen* screen = window != nullptr ? window->screen() : nullptr;
     if (screen == nullptr || window->minimumSize() == window->maximumSize()) {
@@ -242,9 +248,9 @@ void CDialogEx::FitFrameOnScreen() {
     }
 }
 
-void CDialogEx::ApplyMinimumSize() {
+void CDialogEx::Impl::ApplyMinimumSize() {
     MINMAXINFO limits{};
-    SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    m_self.SendMessageW(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     m_pWindow->setMinimumSize(limits.ptMinTrackSize.x, limits.ptMinTrackSize.y);
 }
 
@@ -252,10 +258,10 @@ void CDialogEx::ApplyMinimumSize() {
 // the dialog font at its size in device pixels, hinted in full as GDI draws it (Qt's own
 // metrics at a fractional scale are those of its scaled outline, rounded in the window's
 // pixels: a line too low for its text).
-CDialogEx::BaseUnits CDialogEx::MeasureBaseUnits() const {
+CDialogEx::Impl::BaseUnits CDialogEx::Impl::MeasureBaseUnits() const {
     BaseUnits units;
     units.scale = m_pWindow->devicePixelRatioF();
-    QFont device(*m_fntDialog.m_pFont);
+    QFont device(*m_self.m_fntDialog.m_pImpl->font);
     device.setPixelSize(static_cast<int>(
         std::lround(device.pointSizeF() * m_pWindow->logicalDpiY() * units.scale / 72.0)));
     device.setHintingPreference(QFont::PreferFullHinting);
@@ -267,7 +273,7 @@ CDialogEx::BaseUnits CDialogEx::MeasureBaseUnits() const {
     return units;
 }
 
-void CDialogEx::FollowScale() {
+void CDialogEx::Impl::FollowScale() {
     if (m_pWindow == nullptr || m_pClient == nullptr) {
         return;
     }
@@ -285,11 +291,11 @@ void CDialogEx::FollowScale() {
                           window.left() + client.Width() + scrollBarWidth,
                           window.top() + client.Height()};
     const auto dpi = static_cast<WORD>(std::lround(m_pWindow->logicalDpiY() * units.scale));
-    SendMessageW(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    m_self.SendMessageW(WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
 // A rectangle placed with the base units of the layout, placed with the current ones.
-CRect CDialogEx::ScaledLayout(const CRect& placed) const {
+CRect CDialogEx::Impl::ScaledLayout(const CRect& placed) const {
     const double fx = (m_units.x / m_units.scale) / (m_laidOut.x / m_laidOut.scale);
     const double fy = (m_units.y / m_units.scale) / (m_laidOut.y / m_laidOut.scale);
     auto x = [fx](LONG v) { return static_cast<LONG>(std::lround(v * fx)); };
@@ -298,37 +304,37 @@ CRect CDialogEx::ScaledLayout(const CRect& placed) const {
 }
 
 void CDialogEx::OnDpiChanged(UINT /*dpi*/, const CRect* suggested) {
-    if (m_pWindow == nullptr || m_pClient == nullptr) {
+    if (m_pImpl->m_pWindow == nullptr || m_pImpl->m_pClient == nullptr) {
         return;
     }
-    for (QObject* child : m_pClient->children()) {
+    for (QObject* child : m_pImpl->m_pClient->children()) {
         auto* widget = qobject_cast<QWidget*>(child);
         if (widget == nullptr) {
             continue;
         }
-        const CRect placed = ScaledLayout(FromQRect(widget->geometry()));
-        if (CWnd* control = CWnd::FromObject(widget); control->GetWidget() == widget) {
+        const CRect placed = m_pImpl->ScaledLayout(FromQRect(widget->geometry()));
+        if (CWnd* control = WndOfObject(widget); WidgetOf(control) == widget) {
             control->MoveWindow(placed, 0);
         } else {
             widget->setGeometry(ToQRect(placed));
         }
     }
-    m_laidOut = m_units;
+    m_pImpl->m_laidOut = m_pImpl->m_units;
     if (suggested != nullptr) {
-        const bool fixed = m_pWindow->minimumSize() == m_pWindow->maximumSize();
-        m_pWindow->move(suggested->left, suggested->top);
+        const bool fixed = m_pImpl->m_pWindow->minimumSize() == m_pImpl->m_pWindow->maximumSize();
+        m_pImpl->m_pWindow->move(suggested->left, suggested->top);
         if (fixed) {
-            m_pWindow->setFixedSize(suggested->Width(), suggested->Height());
+            m_pImpl->m_pWindow->setFixedSize(suggested->Width(), suggested->Height());
         } else {
-            m_pWindow->setMinimumSize(0, 0);
-            m_pWindow->resize(suggested->Width(), suggested->Height());
-            ApplyMinimumSize();
+            m_pImpl->m_pWindow->setMinimumSize(0, 0);
+            m_pImpl->m_pWindow->resize(suggested->Width(), suggested->Height());
+            m_pImpl->ApplyMinimumSize();
         }
     }
-    LayoutFrame();
+    m_pImpl->LayoutFrame();
 }
 
-void CDialogEx::LayoutFrame() {
+void CDialogEx::Impl::LayoutFrame() {
     if (m_pWindow == nullptr || m_pClient == nullptr) {
         return;
     }
@@ -342,8 +348,9 @@ void CDialogEx::LayoutFrame() {
 
 void CDialogEx::RegisterControl(CWnd* control) {
     m_mapControls[control->GetDlgCtrlID()] = control;
-    if (QWidget* widget = control->GetWidget(); widget != nullptr && m_pControlWatch != nullptr) {
-        widget->installEventFilter(m_pControlWatch);
+    if (QWidget* widget = WidgetOf(control);
+        widget != nullptr && m_pImpl->m_pControlWatch != nullptr) {
+        widget->installEventFilter(m_pImpl->m_pControlWatch);
     }
 }
 
@@ -356,47 +363,48 @@ void CDialogEx::UnregisterControl(CWnd* control) {
 
 CWnd* CDialogEx::GetDlgItem(UINT id) const {
     auto it = m_mapControls.find(id);
-    return it != m_mapControls.end() && it->second->GetWidget() != nullptr ? it->second : nullptr;
+    return it != m_mapControls.end() && WidgetOf(it->second) != nullptr ? it->second : nullptr;
 }
 
 void CDialogEx::SetWindowTextW(const std::wstring& text) {
-    if (m_pWindow != nullptr) {
-        m_pWindow->setWindowTitle(ToQString(text));
+    if (m_pImpl->m_pWindow != nullptr) {
+        m_pImpl->m_pWindow->setWindowTitle(ToQString(text));
     }
 }
 
 std::wstring CDialogEx::GetWindowTextW() const {
-    return m_pWindow != nullptr ? FromQString(m_pWindow->windowTitle()) : std::wstring();
+    return m_pImpl->m_pWindow != nullptr ? FromQString(m_pImpl->m_pWindow->windowTitle())
+                                         : std::wstring();
 }
 
 BOOL CDialogEx::ShowWindow(int command) {
-    if (m_pWindow == nullptr) {
+    if (m_pImpl->m_pWindow == nullptr) {
         return 0;
     }
-    BOOL wasVisible = m_pWindow->isVisible();
+    BOOL wasVisible = m_pImpl->m_pWindow->isVisible();
     if (command == SW_HIDE) {
-        m_pWindow->hide();
+        m_pImpl->m_pWindow->hide();
     } else {
-        ShowTopLevel(m_pWindow);
+        ShowTopLevel(m_pImpl->m_pWindow);
         if (!wasVisible) {
-            FitFrameOnScreen();
+            m_pImpl->FitFrameOnScreen();
         }
     }
     return wasVisible;
 }
 
 void CDialogEx::GetWindowRect(CRect* rect) const {
-    if (m_pWindow != nullptr && rect != nullptr) {
-        *rect = FromQRect(m_pWindow->frameGeometry());
+    if (m_pImpl->m_pWindow != nullptr && rect != nullptr) {
+        *rect = FromQRect(m_pImpl->m_pWindow->frameGeometry());
     }
 }
 
 void CDialogEx::MoveWindow(const CRect& rect, BOOL repaint) {
-    if (m_pWindow != nullptr) {
-        m_pWindow->move(rect.left, rect.top);
-        m_pWindow->resize(rect.Width(), rect.Height());
+    if (m_pImpl->m_pWindow != nullptr) {
+        m_pImpl->m_pWindow->move(rect.left, rect.top);
+        m_pImpl->m_pWindow->resize(rect.Width(), rect.Height());
         if (repaint) {
-            m_pWindow->update();
+            m_pImpl->m_pWindow->update();
         }
     }
 }
@@ -404,7 +412,7 @@ void CDialogEx::MoveWindow(const CRect& rect, BOOL repaint) {
 BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
     if ((flags & RDW_UPDATENOW) != 0) {
         for (const auto& [id, control] : m_mapControls) {
-            control->ReleaseHeldPaint();
+            ReleaseHeldPaint(control);
         }
     }
     return CWnd::RedrawWindow(update, region, flags);
@@ -414,39 +422,35 @@ CFont* CDialogEx::GetFont() const {
     return const_cast<CFont*>(&m_fntDialog);
 }
 
-QWidget* CDialogEx::ClientWidget() const {
-    return m_pClient != nullptr ? m_pClient : GetWidget();
-}
-
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
     auto pixels = [this](LONG device) {
-        return static_cast<LONG>(std::lround(device / m_units.scale));
+        return static_cast<LONG>(std::lround(device / m_pImpl->m_units.scale));
     };
-    auto x = [this, pixels](LONG v) { return pixels(v * m_units.x / 4); };
-    auto y = [this, pixels](LONG v) { return pixels(v * m_units.y / 8); };
+    auto x = [this, pixels](LONG v) { return pixels(v * m_pImpl->m_units.x / 4); };
+    auto y = [this, pixels](LONG v) { return pixels(v * m_pImpl->m_units.y / 8); };
     return CRect{x(units.left), y(units.top), x(units.right), y(units.bottom)};
 }
 
 INT_PTR CDialogEx::DoModal() {
-    if (!CreateWindowFromTemplate(true)) {
+    if (!m_pImpl->CreateWindowFromTemplate(true)) {
         return -1;
     }
     m_bEnded = false;
     m_nResult = IDCANCEL;
     // The focus goes to the first tab stop, as Qt does when the window is shown.
     OnInitDialog();
-    if (!m_bEnded && m_pWindow != nullptr) {
-        if (!m_pWindow->isVisible()) {
-            ShowTopLevel(m_pWindow);
-            FitFrameOnScreen();
+    if (!m_bEnded && m_pImpl->m_pWindow != nullptr) {
+        if (!m_pImpl->m_pWindow->isVisible()) {
+            ShowTopLevel(m_pImpl->m_pWindow);
+            m_pImpl->FitFrameOnScreen();
         }
         if (hooks::DialogAction action = hooks::TakeDialogAction(m_nTemplateId)) {
             action(*this);
         }
     }
-    if (!m_bEnded && m_pWindow != nullptr) {
+    if (!m_bEnded && m_pImpl->m_pWindow != nullptr) {
         m_bInLoop = true;
-        m_pWindow->exec();
+        m_pImpl->m_pWindow->exec();
         m_bInLoop = false;
     }
     INT_PTR result = m_nResult;
@@ -461,50 +465,50 @@ BOOL CDialogEx::Create(UINT templateId, CWnd* parent) {
     if (parent != nullptr) {
         m_pParent = parent;
     }
-    if (!CreateWindowFromTemplate(false)) {
+    if (!m_pImpl->CreateWindowFromTemplate(false)) {
         return 0;
     }
     m_bEnded = false;
     OnInitDialog();
-    if (!m_bEnded && m_pWindow != nullptr && !m_pWindow->isVisible()) {
-        ShowTopLevel(m_pWindow);
-        FitFrameOnScreen();
+    if (!m_bEnded && m_pImpl->m_pWindow != nullptr && !m_pImpl->m_pWindow->isVisible()) {
+        ShowTopLevel(m_pImpl->m_pWindow);
+        m_pImpl->FitFrameOnScreen();
     }
     return 1;
 }
 
 BOOL CDialogEx::DestroyWindow() {
-    if (m_pWindow == nullptr) {
+    if (m_pImpl->m_pWindow == nullptr) {
         return 0;
     }
     MessageQueue::Close(GetSafeHwnd());
-    if (m_pInputWatch != nullptr) {
-        qApp->removeEventFilter(m_pInputWatch);
+    if (m_pImpl->m_pInputWatch != nullptr) {
+        qApp->removeEventFilter(m_pImpl->m_pInputWatch);
     }
     m_lstTemplateControls.clear();
     m_mapControls.clear();
-    m_mapTimers.clear();
-    QDialog* window = m_pWindow;
-    m_pWindow = nullptr;
-    m_pClient = nullptr;
-    m_pScrollBar = nullptr;
-    m_pControlWatch = nullptr;
-    m_pInputWatch = nullptr;
+    m_pImpl->m_mapTimers.clear();
+    QDialog* window = m_pImpl->m_pWindow;
+    m_pImpl->m_pWindow = nullptr;
+    m_pImpl->m_pClient = nullptr;
+    m_pImpl->m_pScrollBar = nullptr;
+    m_pImpl->m_pControlWatch = nullptr;
+    m_pImpl->m_pInputWatch = nullptr;
     window->hide();
     // The client widget, the scroll bar, the two watches and every control widget are the
     // window's children and go with it.
     delete window;
-    m_fntDialog.m_pFont.reset();
+    m_fntDialog.m_pImpl->font.reset();
     return 1;
 }
 
 void CDialogEx::EndDialog(int result) {
     m_nResult = result;
     m_bEnded = true;
-    if (m_bInLoop && m_pWindow != nullptr) {
-        m_pWindow->done(result);
-    } else if (m_pWindow != nullptr) {
-        m_pWindow->hide();
+    if (m_bInLoop && m_pImpl->m_pWindow != nullptr) {
+        m_pImpl->m_pWindow->done(result);
+    } else if (m_pImpl->m_pWindow != nullptr) {
+        m_pImpl->m_pWindow->hide();
     }
 }
 
@@ -544,36 +548,36 @@ void CDialogEx::SendCommand(UINT id, UINT code) {
     }
 }
 
-void CDialogEx::DeliverPostedMessages() {
-    for (const MSG& msg : MessageQueue::Take(GetSafeHwnd())) {
+void CDialogEx::Impl::DeliverPostedMessages() {
+    for (const MSG& msg : MessageQueue::Take(m_self.GetSafeHwnd())) {
         if (m_pWindow == nullptr) {
             return;
         }
-        SendMessageW(msg.message, msg.wParam, msg.lParam);
+        m_self.SendMessageW(msg.message, msg.wParam, msg.lParam);
     }
 }
 
 UINT_PTR CDialogEx::SetTimer(UINT_PTR id, UINT elapse, void* /*timerProc*/) {
-    if (m_pWindow == nullptr) {
+    if (m_pImpl->m_pWindow == nullptr) {
         return 0;
     }
     KillTimer(id);
-    auto* timer = new QTimer(m_pWindow);
-    QObject::connect(timer, &QTimer::timeout, m_pWindow,
+    auto* timer = new QTimer(m_pImpl->m_pWindow);
+    QObject::connect(timer, &QTimer::timeout, m_pImpl->m_pWindow,
                      [this, id] { SendMessageW(WM_TIMER, id); });
     timer->start(static_cast<int>(elapse));
-    m_mapTimers[id] = timer;
+    m_pImpl->m_mapTimers[id] = timer;
     return id;
 }
 
 BOOL CDialogEx::KillTimer(UINT_PTR id) {
-    auto it = m_mapTimers.find(id);
-    if (it == m_mapTimers.end()) {
+    auto it = m_pImpl->m_mapTimers.find(id);
+    if (it == m_pImpl->m_mapTimers.end()) {
         return 0;
     }
     it->second->stop();
     it->second->deleteLater(); // it may be the timer whose WM_TIMER is being handled
-    m_mapTimers.erase(it);
+    m_pImpl->m_mapTimers.erase(it);
     return 1;
 }
 
@@ -622,7 +626,7 @@ void CDialogEx::OnVScroll(UINT /*code*/, UINT /*pos*/, CScrollBar* /*scrollBar*/
 
 void CDialogEx::OnSize(UINT /*type*/, int /*cx*/, int /*cy*/) {}
 
-void CDialogEx::OnScrollAction(int action) {
+void CDialogEx::Impl::OnScrollAction(int action) {
     UINT code = SB_ENDSCROLL;
     switch (action) {
     case QAbstractSlider::SliderSingleStepAdd:
@@ -649,19 +653,19 @@ void CDialogEx::OnScrollAction(int action) {
     default:
         return;
     }
-    SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code),
-                                        static_cast<WORD>(m_pScrollBar->sliderPosition())));
+    m_self.SendMessageW(WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(code),
+                                               static_cast<WORD>(m_pScrollBar->sliderPosition())));
     // The dialog places the bar itself through SetScrollPos; where it did not, the thumb goes back.
     m_pScrollBar->setSliderPosition(m_pScrollBar->value());
 }
 
-void CDialogEx::ScrollIntoView(QWidget* control) {
+void CDialogEx::Impl::ScrollIntoView(QWidget* control) {
     if (m_pScrollBar == nullptr || !m_pScrollBar->isEnabled() || m_pClient == nullptr ||
         control->parentWidget() != m_pClient) {
         return;
     }
     // A little room around the control, so that its frame and its neighbour's edge show.
-    const int margin = MapDialogRect({0, 0, 0, 4}).Height();
+    const int margin = m_self.MapDialogRect({0, 0, 0, 4}).Height();
     QRect placed = control->geometry();
     int d = 0;
     if (placed.top() < margin) {
@@ -672,65 +676,65 @@ void CDialogEx::ScrollIntoView(QWidget* control) {
     if (d != 0) {
         int target =
             std::clamp(m_pScrollBar->value() + d, m_pScrollBar->minimum(), m_pScrollBar->maximum());
-        SendMessageW(WM_VSCROLL,
-                     MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(target)));
+        m_self.SendMessageW(
+            WM_VSCROLL, MAKEWPARAM(static_cast<WORD>(SB_THUMBPOSITION), static_cast<WORD>(target)));
     }
 }
 
 int CDialogEx::SetScrollInfo(int bar, SCROLLINFO* info, BOOL /*redraw*/) {
-    if (bar != SB_VERT || m_pScrollBar == nullptr || info == nullptr) {
+    if (bar != SB_VERT || m_pImpl->m_pScrollBar == nullptr || info == nullptr) {
         return 0;
     }
-    QSignalBlocker block(m_pScrollBar);
+    QSignalBlocker block(m_pImpl->m_pScrollBar);
     int page = static_cast<int>(info->nPage);
     int limit = std::max(info->nMax - std::max(page - 1, 0), info->nMin);
     if ((info->fMask & (SIF_RANGE | SIF_PAGE)) != 0) {
-        m_pScrollBar->setRange(info->nMin, limit);
-        m_pScrollBar->setPageStep(std::max(page, 1));
-        m_pScrollBar->setSingleStep(std::max(page / 20, 1));
+        m_pImpl->m_pScrollBar->setRange(info->nMin, limit);
+        m_pImpl->m_pScrollBar->setPageStep(std::max(page, 1));
+        m_pImpl->m_pScrollBar->setSingleStep(std::max(page / 20, 1));
     }
     if ((info->fMask & SIF_POS) != 0) {
-        m_pScrollBar->setValue(info->nPos);
+        m_pImpl->m_pScrollBar->setValue(info->nPos);
     }
     bool scrollable = limit > info->nMin && info->nMax >= info->nMin;
-    m_pScrollBar->setEnabled(scrollable);
-    m_pScrollBar->setVisible(scrollable || (info->fMask & SIF_DISABLENOSCROLL) != 0);
-    return m_pScrollBar->value();
+    m_pImpl->m_pScrollBar->setEnabled(scrollable);
+    m_pImpl->m_pScrollBar->setVisible(scrollable || (info->fMask & SIF_DISABLENOSCROLL) != 0);
+    return m_pImpl->m_pScrollBar->value();
 }
 
 int CDialogEx::SetScrollPos(int bar, int pos, BOOL /*redraw*/) {
-    if (bar != SB_VERT || m_pScrollBar == nullptr) {
+    if (bar != SB_VERT || m_pImpl->m_pScrollBar == nullptr) {
         return 0;
     }
-    int previous = m_pScrollBar->value();
-    QSignalBlocker block(m_pScrollBar);
-    m_pScrollBar->setValue(pos);
+    int previous = m_pImpl->m_pScrollBar->value();
+    QSignalBlocker block(m_pImpl->m_pScrollBar);
+    m_pImpl->m_pScrollBar->setValue(pos);
     return previous;
 }
 
 int CDialogEx::GetScrollPos(int bar) const {
-    return bar == SB_VERT && m_pScrollBar != nullptr ? m_pScrollBar->value() : 0;
+    return bar == SB_VERT && m_pImpl->m_pScrollBar != nullptr ? m_pImpl->m_pScrollBar->value() : 0;
 }
 
 int CDialogEx::ScrollWindowEx(int dx, int dy, const CRect* /*scroll*/, const CRect* /*clip*/,
                               void* /*update*/, CRect* /*updateRect*/, UINT flags) {
-    if (m_pClient == nullptr) {
+    if (m_pImpl->m_pClient == nullptr) {
         return 0;
     }
     if ((flags & SW_SCROLLCHILDREN) != 0) {
-        for (QObject* child : m_pClient->children()) {
+        for (QObject* child : m_pImpl->m_pClient->children()) {
             if (auto* widget = qobject_cast<QWidget*>(child)) {
                 widget->move(widget->pos() + QPoint(dx, dy));
             }
         }
     }
-    m_pClient->update();
+    m_pImpl->m_pClient->update();
     return 1;
 }
 
 HICON CDialogEx::SetIcon(HICON icon, BOOL /*big*/) {
-    if (m_pWindow != nullptr && icon != nullptr) {
-        m_pWindow->setWindowIcon(*reinterpret_cast<QIcon*>(icon));
+    if (m_pImpl->m_pWindow != nullptr && icon != nullptr) {
+        m_pImpl->m_pWindow->setWindowIcon(*reinterpret_cast<QIcon*>(icon));
     }
     return icon;
 }

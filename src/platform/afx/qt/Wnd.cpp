@@ -1,8 +1,10 @@
 #include "platform/afx/Wnd.h"
 
 #include "platform/afx/ControlSite.h"
-#include "platform/afx/Font.h"
-#include "platform/afx/QtBridge.h"
+#include "platform/afx/qt/FontImpl.h"
+#include "platform/afx/qt/QtBridge.h"
+#include "platform/afx/qt/StaticLabel.h"
+#include "platform/afx/qt/WndImpl.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -56,7 +58,7 @@ void WaitUntilExposed(QWidget* window) {
 
 } // namespace
 
-CWnd* CWnd::FromObject(const QObject* object) {
+CWnd* WndOfObject(const QObject* object) {
     for (; object != nullptr; object = object->parent()) {
         QVariant value = object->property(kWndProperty);
         if (value.isValid()) {
@@ -65,10 +67,6 @@ CWnd* CWnd::FromObject(const QObject* object) {
     }
     return nullptr;
 }
-
-struct CWnd::WidgetRef {
-    QPointer<QWidget> widget;
-};
 
 namespace {
 
@@ -86,7 +84,7 @@ HWND NewHandle() {
 
 } // namespace
 
-CWnd::CWnd() : m_hWnd(NewHandle()) {
+CWnd::CWnd() : m_pImpl(std::make_unique<Impl>()), m_hWnd(NewHandle()) {
     Handles().emplace(m_hWnd, this);
 }
 
@@ -100,29 +98,40 @@ CWnd::~CWnd() {
     if (m_pSite != nullptr) {
         m_pSite->UnregisterControl(this);
     }
-    if (QWidget* widget = GetWidget()) {
+    if (QWidget* widget = WidgetOf(this)) {
         widget->setProperty(kWndProperty, QVariant());
         QObject::disconnect(widget, nullptr, widget, nullptr);
-        if (m_bOwnsWidget) {
+        if (m_pImpl->ownsWidget) {
             delete widget;
         }
     }
 }
 
-QWidget* CWnd::GetWidget() const {
-    return m_pRef ? m_pRef->widget.data() : nullptr;
+QWidget* CWnd::Impl::WidgetOf(const CWnd* wnd) {
+    return wnd != nullptr ? wnd->m_pImpl->widget.data() : nullptr;
 }
 
-void CWnd::Attach(QWidget* widget, UINT id, CControlSite* site, bool ownsWidget) {
-    m_pRef = std::make_unique<WidgetRef>();
-    m_pRef->widget = widget;
-    m_nID = id;
-    m_pSite = site;
-    m_bOwnsWidget = ownsWidget;
-    widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+void CWnd::Impl::SetClient(CWnd& wnd, QWidget* client) {
+    wnd.m_pImpl->client = client;
+}
+
+QWidget* CWnd::Impl::ClientOf(const CWnd* wnd) {
+    if (wnd == nullptr) {
+        return nullptr;
+    }
+    return wnd->m_pImpl->client != nullptr ? wnd->m_pImpl->client.data()
+                                           : wnd->m_pImpl->widget.data();
+}
+
+void CWnd::Impl::Attach(CWnd& wnd, QWidget* widget, UINT id, CControlSite* site, bool ownsWidget) {
+    wnd.m_pImpl->widget = widget;
+    wnd.m_nID = id;
+    wnd.m_pSite = site;
+    wnd.m_pImpl->ownsWidget = ownsWidget;
+    widget->setProperty(kWndProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&wnd)));
     if (site != nullptr) {
-        site->RegisterControl(this);
-        if (!HasOwnName()) {
+        site->RegisterControl(&wnd);
+        if (!wnd.HasOwnName()) {
             LabelByPrecedingStatic(widget);
         }
     }
@@ -138,7 +147,7 @@ CControlSite* CWnd::SiteOf(CWnd* parent) {
     return parent != nullptr ? parent->GetControlSite() : nullptr;
 }
 
-void CWnd::PlaceControl(QWidget* widget, DWORD style, const CRect& rect) {
+void PlaceControl(QWidget* widget, DWORD style, const CRect& rect) {
     widget->setGeometry(ToQRect(rect));
     widget->setEnabled((style & WS_DISABLED) == 0);
     widget->setHidden((style & WS_VISIBLE) == 0);
@@ -155,7 +164,7 @@ std::wstring CWnd::GetWindowTextW() const {
 }
 
 BOOL CWnd::EnableWindow(BOOL enable) {
-    QWidget* widget = GetWidget();
+    QWidget* widget = WidgetOf(this);
     if (widget == nullptr) {
         return 0;
     }
@@ -165,11 +174,11 @@ BOOL CWnd::EnableWindow(BOOL enable) {
 }
 
 BOOL CWnd::IsWindowEnabled() const {
-    return GetWidget() != nullptr && GetWidget()->isEnabled();
+    return WidgetOf(this) != nullptr && WidgetOf(this)->isEnabled();
 }
 
 BOOL CWnd::ShowWindow(int command) {
-    QWidget* widget = GetWidget();
+    QWidget* widget = WidgetOf(this);
     if (widget == nullptr) {
         return 0;
     }
@@ -179,22 +188,22 @@ BOOL CWnd::ShowWindow(int command) {
 }
 
 BOOL CWnd::IsWindowVisible() const {
-    return GetWidget() != nullptr && GetWidget()->isVisible();
+    return WidgetOf(this) != nullptr && WidgetOf(this)->isVisible();
 }
 
 BOOL CWnd::IsIconic() const {
-    return GetWidget() != nullptr && GetWidget()->window()->isMinimized();
+    return WidgetOf(this) != nullptr && WidgetOf(this)->window()->isMinimized();
 }
 
 void CWnd::GetWindowRect(CRect* rect) const {
-    QWidget* widget = GetWidget();
+    QWidget* widget = WidgetOf(this);
     if (widget != nullptr && rect != nullptr) {
         *rect = FromQRect(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
     }
 }
 
 void CWnd::ScreenToClient(CRect* rect) const {
-    QWidget* client = ClientWidget();
+    QWidget* client = ClientWidgetOf(this);
     if (client == nullptr || rect == nullptr) {
         return;
     }
@@ -203,7 +212,7 @@ void CWnd::ScreenToClient(CRect* rect) const {
 }
 
 void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
-    if (QWidget* widget = GetWidget()) {
+    if (QWidget* widget = WidgetOf(this)) {
         widget->setGeometry(ToQRect(rect));
         if (repaint) {
             widget->update();
@@ -212,12 +221,12 @@ void CWnd::MoveWindow(const CRect& rect, BOOL repaint) {
 }
 
 BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
-    QWidget* widget = GetWidget();
+    QWidget* widget = WidgetOf(this);
     if (widget == nullptr) {
         return 0;
     }
     if ((flags & RDW_UPDATENOW) != 0) {
-        ReleaseHeldPaint();
+        ReleaseHeldPaint(this);
         widget->repaint();
     } else {
         widget->update();
@@ -226,7 +235,7 @@ BOOL CWnd::RedrawWindow(const CRect* /*update*/, void* /*region*/, UINT flags) {
 }
 
 void CWnd::SetAccessibleName(const std::wstring& name) {
-    if (QWidget* widget = GetWidget()) {
+    if (QWidget* widget = WidgetOf(this)) {
         widget->setAccessibleName(ToQString(name));
     }
 }
@@ -236,13 +245,13 @@ CFont* CWnd::GetFont() const {
 }
 
 void CWnd::SetFont(CFont* font, BOOL /*redraw*/) {
-    if (GetWidget() != nullptr && font != nullptr && font->m_pFont != nullptr) {
-        GetWidget()->setFont(*font->m_pFont);
+    if (WidgetOf(this) != nullptr && font != nullptr && font->m_pImpl->font != nullptr) {
+        WidgetOf(this)->setFont(*font->m_pImpl->font);
     }
 }
 
 BOOL CWnd::SetForegroundWindow() {
-    if (QWidget* widget = GetWidget()) {
+    if (QWidget* widget = WidgetOf(this)) {
         widget->window()->raise();
         widget->window()->activateWindow();
         return 1;
@@ -250,11 +259,7 @@ BOOL CWnd::SetForegroundWindow() {
     return 0;
 }
 
-QWidget* CWnd::ClientWidget() const {
-    return GetWidget();
-}
-
-void CWnd::ShowTopLevel(QWidget* widget) {
+void ShowTopLevel(QWidget* widget) {
     widget->show();
     WaitUntilExposed(widget);
 }
