@@ -19,6 +19,7 @@
 #include <memory>
 #include <oleacc.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using test::DialogTest;
@@ -207,4 +208,39 @@ TEST_F(DialogTest, AddedControlsFollowInTheOrderOfTab) {
     ::HWND cancel = afx::native::H(Item(IDCANCEL)->GetSafeHwnd());
     EXPECT_EQ(::GetNextDlgTabItem(hwnd, cancel, FALSE), afx::native::H(edit->GetSafeHwnd()));
     EXPECT_EQ(AccessibleName(edit.get()), L"Row 2:");
+}
+
+namespace {
+
+// The first and last rows of a picture darker than its top left pixel: a label's ink.
+std::pair<int, int> InkRows(const test::Picture& image) {
+    const afx::COLORREF background = image.At(0, 0);
+    int first = -1;
+    int last = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (Luminance(image.At(x, y)) + 0.2 < Luminance(background)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+} // namespace
+
+// A label one line of dialog units high shows its text whole, descenders and all, at the
+// session's scale: its ink is that of the same label three lines high. Under Wine every window
+// has the session's scale (LogPixels); the Windows suites run this at 96 and at 144 dpi.
+TEST_F(DialogTest, LabelsShowTheirTextWholeAtTheSessionsScale) {
+    afx::CWnd* label = Item(test::kLabel);
+    label->SetWindowTextW(L"Config: gjpqy");
+    const std::pair<int, int> ink = InkRows(test::Paint(label));
+    ASSERT_GE(ink.first, 0);
+    afx::CRect place;
+    label->GetWindowRect(&place);
+    test::Resize(label, place.Width(), 3 * place.Height());
+    EXPECT_EQ(ink, InkRows(test::Paint(label))) << test::ScaleOf(&m_dialog);
 }
