@@ -351,7 +351,6 @@ BOOL CDialogEx::DestroyWindow() {
     m_lstTemplateControls.clear();
     m_mapControls.clear();
     CWnd::Impl::Attach(*this, nullptr, 0, nullptr, false);
-    ::RemovePropW(hwnd, L"afxWnd");
     ::DestroyWindow(hwnd);
     m_fntDialog.m_pImpl.reset();
     return 1;

@@ -80,6 +80,10 @@ CWnd* CWnd::FromHandle(HWND handle) {
 }
 
 void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, bool ownsWindow) {
+    if (::HWND previous = native::H(wnd.m_hWnd);
+        previous != nullptr && ::GetPropW(previous, kWndProperty) == &wnd) {
+        ::RemovePropW(previous, kWndProperty);
+    }
     wnd.m_hWnd = native::A(hwnd);
     wnd.m_nID = id;
     wnd.m_pSite = site;
