@@ -68,6 +68,10 @@ protected:
             60000));
     }
 
+    // The folders that the scene's drives C: and D: name (InstallSuite adds them).
+    std::filesystem::path C() const { return m_prefix.Drive('c'); }
+    std::filesystem::path D() const { return m_prefix.Drive('d'); }
+
     afx::CWnd* Item(afx::UINT id) const { return m_dialog->GetDlgItem(id); }
     std::wstring Text(afx::UINT id) const { return Item(id)->GetWindowTextW(); }
     bool Enabled(afx::UINT id) const { return Item(id)->IsWindowEnabled() != 0; }
@@ -102,8 +106,6 @@ protected:
     }
 
     TestPrefix m_prefix;
-    std::filesystem::path m_c = m_prefix.Root() / "drive_c";
-    std::filesystem::path m_d = m_prefix.Root() / "drive_d";
     std::wstring m_strTarget; // empty: the target field keeps the job's
     std::unique_ptr<ZipJob> m_job;
     std::unique_ptr<CTarvokZIPDlg> m_dialog;

@@ -56,7 +56,7 @@ protected:
     void SetUp() override {
         MainDialogFixture::SetUp();
         m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/a.ini"});
-        test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt", "c.log"});
+        test::TestPrefix::MakeTree(D() / "Extra", {"a.txt", "b.txt", "c.log"});
     }
 };
 
@@ -69,7 +69,7 @@ TEST_F(MainDialogLinuxTest, OvertakenCountsListNothing) {
     Open();
     Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
     const afx::UINT mask = IDC_ROW_MASK + kFirstCustom;
-    FolderOpenings openings(m_d / "Extra");
+    FolderOpenings openings(D() / "Extra");
     ASSERT_TRUE(openings.Watching());
     auto edit = [this, mask](const wchar_t* text) {
         Item(mask)->SetWindowTextW(text);

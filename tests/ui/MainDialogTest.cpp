@@ -33,7 +33,7 @@ protected:
         MainDialogFixture::SetUp();
         m_prefix.InstallSuite({"Tarvok.ini", "b.ini", "c.txt"},
                               {"Config/a.ini", "Config/sub/b.cfg", "Quibra3/", "Database/big.db"});
-        fs::resize_file(m_d / "Daten" / "Database" / "big.db", 60ull << 20);
+        fs::resize_file(D() / "Daten" / "Database" / "big.db", 60ull << 20);
     }
 
     CRect Place(UINT id) const {
@@ -107,7 +107,7 @@ TEST_F(MainDialogTest, GermanTexts) {
 
 TEST_F(MainDialogTest, SelectingRowsChangesTheTotalsWithoutRecounting) {
     Open();
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "new.ini", "more");
+    test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "new.ini", "more");
     test::Click(Item(IDC_ROW_CHECK + kDatabase));
     EXPECT_FALSE(Source(kDatabase).m_bSelected);
     EXPECT_EQ(Text(IDC_TOTALS), L"4 files with a total of 0.04 kB will be packed.");
@@ -125,7 +125,7 @@ TEST_F(MainDialogTest, SelectingRowsChangesTheTotalsWithoutRecounting) {
 
 TEST_F(MainDialogTest, MaskAndLimitCountOnLeavingTheField) {
     Open();
-    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt", "c.txt", "d.log"});
+    test::TestPrefix::MakeTree(D() / "Extra", {"a.txt", "b.txt", "c.txt", "d.log"});
     Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
     UINT mask = IDC_ROW_MASK + kFirstCustom;
     UINT limit = IDC_ROW_MAX_COUNT + kFirstCustom;
@@ -150,7 +150,7 @@ TEST_F(MainDialogTest, MaskAndLimitCountOnLeavingTheField) {
 
 TEST_F(MainDialogTest, ChoosingADirectoryTicksAndCountsTheRow) {
     Open();
-    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt"});
+    test::TestPrefix::MakeTree(D() / "Extra", {"a.txt", "b.txt"});
     auto* field = dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_ROW_PATH + kFirstCustom));
     hooks::QueuePickerAnswer(std::wstring(L"D:\\Extra"));
     field->OnBrowse();
@@ -165,8 +165,8 @@ TEST_F(MainDialogTest, ChoosingADirectoryTicksAndCountsTheRow) {
 
 TEST_F(MainDialogTest, ChangingTheDataDirectoryRecountsItsRowsOnly) {
     Open();
-    test::TestPrefix::MakeTree(m_d / "Other", {"Config/x.ini", "Database/y.db", "log/z.log"});
-    test::TestPrefix::WriteFile(m_c / "Program Files" / "Tarvok" / "new.ini");
+    test::TestPrefix::MakeTree(D() / "Other", {"Config/x.ini", "Database/y.db", "log/z.log"});
+    test::TestPrefix::WriteFile(C() / "Program Files" / "Tarvok" / "new.ini");
     Source(kLog).m_strPath = L"  %daten%\\log\\"; // still one of its rows
     hooks::QueuePickerAnswer(std::wstring(L"D:\\Other"));
     dynamic_cast<CMFCEditBrowseCtrl*>(Item(IDC_DATA_DIR))->OnBrowse();
@@ -250,6 +250,34 @@ TEST_F(MainDialogTest, ScrollingMovesTheRowsWithinTheRange) {
     EXPECT_EQ(Top(IDC_ROW_LABEL), rowTop);
     EXPECT_EQ(m_dialog->GetScrollMax(), -1);
     EXPECT_FALSE(test::IsScrollBarEnabled(dialog));
+}
+
+// The keyboard reaches every row: a field that gets the focus below the visible rows is
+// scrolled into view, and Page Down and Page Up scroll by a page from whichever field has the
+// focus.
+TEST_F(MainDialogTest, TheFocusedRowIsShownAndThePageKeysScroll) {
+    Open();
+    CRect client;
+    m_dialog->GetWindowRect(&client);
+    m_dialog->ScreenToClient(&client);
+    const UINT last = IDC_ROW_MASK + static_cast<UINT>(m_job->m_sources.size()) - 1;
+    ASSERT_GT(Bottom(last), client.bottom);
+    test::Focus(Item(last));
+    test::Pump();
+    EXPECT_TRUE(test::HasFocus(Item(last)));
+    EXPECT_GT(m_dialog->GetScrollPos(SB_VERT), 0);
+    EXPECT_LE(Bottom(last), client.bottom);
+    EXPECT_GE(Top(last), client.top);
+
+    test::DragThumb(*m_dialog, 0);
+    const int limit = m_dialog->ScrollLimit();
+    test::KeyDown(Item(last), VK_NEXT);
+    test::KeyUp(Item(last), VK_NEXT);
+    EXPECT_TRUE(test::WaitFor([this] { return m_dialog->GetScrollPos(SB_VERT) > 0; }));
+    EXPECT_EQ(m_dialog->GetScrollPos(SB_VERT), limit / 10);
+    test::KeyDown(Item(last), VK_PRIOR);
+    test::KeyUp(Item(last), VK_PRIOR);
+    EXPECT_TRUE(test::WaitFor([this] { return m_dialog->GetScrollPos(SB_VERT) == 0; }));
 }
 
 // Dragged to a screen of another scale while scrolled, the dialog places its rows again from
@@ -385,7 +413,7 @@ TEST_F(MainDialogTest, TheFormIsPaintedBeforeTheRowsAreCounted) {
 // its newest count; the totals wait for every selected row.
 TEST_F(MainDialogTest, ARowShowsOnlyItsNewestCount) {
     Open();
-    test::TestPrefix::MakeTree(m_d / "Extra", {"a.txt", "b.txt", "c.log"});
+    test::TestPrefix::MakeTree(D() / "Extra", {"a.txt", "b.txt", "c.log"});
     Source(kFirstCustom).m_strPath = L"D:\\Extra\\";
     Source(kFirstCustom).m_bSelected = true;
     const std::wstring totals = Text(IDC_TOTALS);

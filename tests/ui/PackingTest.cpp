@@ -1,14 +1,10 @@
 #include "ArchiveCheck.h"
 #include "DialogInput.h"
 #include "Fixtures.h"
-#include "HostCommand.h"
 #include "HostScene.h"
 #include "InjectedFaults.h"
-#include "MainDialogFixture.h"
-#include "Permissions.h"
+#include "PackingFixture.h"
 #include "Resource.h"
-#include "ScopedFuseMirror.h"
-#include "ScopedTmpfs.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveFaults.h"
 #include "pack/ArchiveWriter.h"
@@ -22,70 +18,27 @@
 
 #include <atomic>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <stdexcept>
-#include <sys/stat.h>
 
 using namespace afx;
 namespace fs = std::filesystem;
-
-namespace {
-
-// "dd.mm.yyyy HH:MM:SS"
-bool IsReportDate(const std::string& line) {
-    const std::string shape = "00.00.0000 00:00:00";
-    if (line.size() != shape.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        bool digit = line[i] >= '0' && line[i] <= '9';
-        if (shape[i] == '0' ? !digit : line[i] != shape[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-constexpr int kConfig = test::kConfigRow;
-constexpr int kLog = test::kLogRow;
-constexpr int kFirstCustom = test::kFirstCustomRow;
-
-// An installation with a few files, the main dialog on it, and Start pressed as a user does.
-class PackingTest : public test::MainDialogFixture {
-protected:
-    void SetUp() override {
-        MainDialogFixture::SetUp();
-        m_prefix.InstallSuite({"Tarvok.ini"}, {"Config/Setup.ini", "Config/sub/b.cfg"});
-        test::TestPrefix::MakeDir(m_d / "out");
-        m_strTarget = L"D:\\out\\TarvokZIP.zip";
-    }
-
-    fs::path Target() const { return m_d / "out" / "TarvokZIP.zip"; }
-    static std::vector<std::string> Lines(const std::string& text) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        return lines;
-    }
-};
-
-} // namespace
-
+using test::IsReportDate;
+using test::kConfig;
+using test::kFirstCustom;
+using test::kLog;
+using test::PackingTest;
 TEST_F(PackingTest, StartPacksEverySelectedFileOnceWithTheReportLast) {
     Open();
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Close");
     test::ArchiveCheck check = test::CheckArchive(
         Target(),
-        {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"},
-         {"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"},
-         {"C/Program Files/Tarvok/Tarvok.ini", m_c / "Program Files" / "Tarvok" / "Tarvok.ini"}});
+        {{"D/Daten/Config/Setup.ini", D() / "Daten" / "Config" / "Setup.ini"},
+         {"D/Daten/Config/sub/b.cfg", D() / "Daten" / "Config" / "sub" / "b.cfg"},
+         {"C/Program Files/Tarvok/Tarvok.ini", C() / "Program Files" / "Tarvok" / "Tarvok.ini"}});
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries, (std::vector<std::string>{
@@ -195,76 +148,20 @@ TEST_F(PackingTest, AFolderOfTheTargetsNameIsNeverReplaced) {
     EXPECT_TRUE(fs::exists(Target() / "inside.txt"));
 }
 
-TEST_F(PackingTest, TheOldArchiveStaysUntilTheNewOneIsWhole) {
-    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
-    if (!small.Mounted()) {
-        GTEST_SKIP() << "no right to mount a small file system for the full disk";
-    }
-    // Data that does not compress, more than the small file system holds.
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
-    struct Case {
-        const char* name;
-        fs::path target;
-        bool cancel;
-        std::wstring message;
-    };
-    for (const Case& c : std::vector<Case>{
-             {"a cancelled run", Target(), true, L"Cancelled!"},
-             {"a full disk", m_d / "full" / "TarvokZIP.zip", false,
-              L"D:\\full\\TarvokZIP.zip could not be written!"},
-         }) {
-        SCOPED_TRACE(c.name);
-        hooks::ClearMessageBoxes();
-        test::TestPrefix::WriteFile(c.target, "old archive");
-        m_strTarget = L"D:\\" + fs::relative(c.target, m_d).wstring();
-        std::replace(m_strTarget.begin(), m_strTarget.end(), L'/', L'\\');
-        Open([this](ZipJob&) { SelectOnly({kConfig}); });
-        if (c.cancel) {
-            hooks::QueueDialogAction(IDD_TARVOKZIP_WAIT,
-                                     [](CDialogEx& run) { test::Click(run.GetDlgItem(IDCANCEL)); });
-        }
-        std::vector<std::wstring> messages = Start({IDOK, IDOK});
-        ASSERT_EQ(messages.size(), 2u);
-        EXPECT_EQ(messages[1], c.message);
-        std::ifstream kept(c.target, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old archive");
-        EXPECT_EQ(
-            std::distance(fs::directory_iterator(c.target.parent_path()), fs::directory_iterator()),
-            1);
-        m_dialog.reset();
-    }
-}
-
 TEST_F(PackingTest, AnOldArchiveInsideASourceIsNotPackedIntoTheNewOne) {
     m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip";
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "TarvokZIP.zip", "old archive");
+    test::TestPrefix::WriteFile(D() / "Daten" / "Config" / "TarvokZIP.zip", "old archive");
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     EXPECT_EQ(Start({IDOK, IDOK}),
               (std::vector<std::wstring>{L"D:\\Daten\\Config\\TarvokZIP.zip already exists! Do "
                                          L"you want to overwrite it?",
                                          L"Finished!"}));
-    test::ArchiveCheck check = test::CheckArchive(m_d / "Daten" / "Config" / "TarvokZIP.zip");
+    test::ArchiveCheck check = test::CheckArchive(D() / "Daten" / "Config" / "TarvokZIP.zip");
     EXPECT_TRUE(check.valid) << check.output;
     EXPECT_EQ(
         std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/TarvokZIP.zip"), 0);
     EXPECT_NE(check.report.find("Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"), std::string::npos)
         << check.report;
-}
-
-TEST_F(PackingTest, ATargetThatCannotBeDeletedStopsTheCommand) {
-    test::TestPrefix::WriteFile(Target(), "old archive");
-    Open();
-    fs::permissions(m_d / "out", fs::perms::owner_read | fs::perms::owner_exec);
-    std::vector<std::wstring> messages;
-    {
-        test::ScopedFilePermissions permissions;
-        messages = Start({IDOK, IDOK});
-    }
-    fs::permissions(m_d / "out", fs::perms::owner_all);
-    EXPECT_EQ(messages, (std::vector<std::wstring>{
-                            L"D:\\out\\TarvokZIP.zip already exists! Do you want to overwrite it?",
-                            L"D:\\out\\TarvokZIP.zip could not be overwritten!"}));
-    EXPECT_EQ(fs::file_size(Target()), 11u);
 }
 
 TEST_F(PackingTest, WithNothingSelectedTheArchiveHoldsTheReportOnly) {
@@ -320,90 +217,6 @@ TEST_F(PackingTest, EveryWayToCancelEndsTheRunAndLeavesNoArchive) {
     }
 }
 
-TEST_F(PackingTest, FilesThatCannotBeReadAreMarkedAndTheArchiveStaysWhole) {
-    ASSERT_EQ(mkfifo((m_d / "Daten" / "Config" / "pipe").c_str(), 0600), 0);
-    m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    test::InjectedFaults faults;
-    ArchiveFaults::Scope injected(faults);
-    faults.FailNextReadAfter(1);
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-    test::ArchiveCheck check = test::CheckArchive(
-        m_d / "Daten" / "Config" / "TarvokZIP.zip",
-        {{"D/Daten/Config/sub/b.cfg", m_d / "Daten" / "Config" / "sub" / "b.cfg"}});
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_TRUE(check.unzipValid) << check.output;
-    EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "D/Daten/Config/Setup.ini"),
-              0);
-    // The archive being written has no name until it is whole: the walk never meets it, and
-    // no line of the report names it.
-    EXPECT_NE(check.report.find("  (Number of files:: 2)\n"
-                                "Error:\tD:\\Daten\\Config\\Setup.ini\n"
-                                "\tD:\\Daten\\Config\\sub\\b.cfg\n\n"),
-              std::string::npos)
-        << check.report;
-}
-
-TEST_F(PackingTest, AnArchiveMetUnderAStandInNameIsReportedUnderTheTarget) {
-    // A file system without unnamed files (FAT, some network shares) under the source.
-    fs::path config = m_d / "Daten" / "Config";
-    fs::path mirrored = m_prefix.Root() / "mirrored";
-    fs::rename(config, mirrored);
-    test::ScopedFuseMirror mirror(mirrored, config);
-    if (!mirror.Mounted()) {
-        fs::rename(mirrored, config);
-        GTEST_SKIP() << "needs the right to mount a FUSE file system";
-    }
-    m_strTarget = L"D:\\Daten\\Config\\TarvokZIP.zip"; // inside a source
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-    test::ArchiveCheck check = test::CheckArchive(config / "TarvokZIP.zip");
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_NE(check.report.find("  (Number of files:: 3)\n"
-                                "Error:\tD:\\Daten\\Config\\TarvokZIP.zip\n"
-                                "\tD:\\Daten\\Config\\Setup.ini\n"),
-              std::string::npos)
-        << check.report;
-    EXPECT_EQ(check.report.find(".~"), std::string::npos) << check.report;
-    m_dialog.reset();
-}
-
-TEST_F(PackingTest, AnArchiveThatCannotBeWrittenIsReportedAndRemoved) {
-    test::ScopedTmpfs small(m_d / "full", 64 * 1024);
-    if (!small.Mounted()) {
-        GTEST_SKIP() << "no right to mount a small file system for the full disk";
-    }
-    // Data that does not compress, more than the small file system holds.
-    test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "noise.bin", test::Noise(300000));
-    test::TestPrefix::MakeDir(m_d / "readonly");
-    fs::permissions(m_d / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
-    struct Case {
-        std::wstring target;
-        std::wstring message;
-    };
-    for (const Case& c : std::vector<Case>{
-             {L"D:\\full\\TarvokZIP.zip", L"D:\\full\\TarvokZIP.zip could not be written!"},
-             {L"D:\\missing\\a.zip", L"D:\\missing\\a.zip could not be written!"},
-             {L"D:\\readonly\\a.zip", L"D:\\readonly\\a.zip could not be written!"},
-         }) {
-        hooks::ClearMessageBoxes();
-        m_strTarget = c.target;
-        Open();
-        std::vector<std::wstring> messages;
-        {
-            test::ScopedFilePermissions permissions;
-            messages = Start();
-        }
-        EXPECT_EQ(messages, std::vector<std::wstring>{c.message});
-        EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Cancel");
-        m_dialog.reset();
-    }
-    fs::permissions(m_d / "readonly", fs::perms::owner_all);
-    EXPECT_FALSE(fs::exists(m_d / "full" / "TarvokZIP.zip"));
-    EXPECT_FALSE(fs::exists(m_d / "missing"));
-    EXPECT_FALSE(fs::exists(m_d / "readonly" / "a.zip"));
-}
-
 TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
     Open([this](ZipJob&) { SelectOnly({kConfig}); });
     CWnd* target = m_dialog->GetDlgItem(IDC_TARGET_FILE);
@@ -412,7 +225,7 @@ TEST_F(PackingTest, EnterInTheTargetFieldPacksToWhatItHolds) {
     test::Type(target, L"D:\\out\\typed.zip");
     hooks::QueueMessageBoxAnswer(IDOK);
     test::KeyPress(target, VK_RETURN);
-    EXPECT_TRUE(fs::exists(m_d / "out" / "typed.zip"));
+    EXPECT_TRUE(fs::exists(D() / "out" / "typed.zip"));
     EXPECT_EQ(m_job->m_strTargetFile, L"D:\\out\\typed.zip");
 }
 
@@ -457,115 +270,6 @@ TEST(ProgressPosition, TheBarFollowsTheBytesAndStaysWithinItsEnds) {
     }
 }
 
-// Deflates 4 GiB: a suite of its own, which make test runs and make check leaves out.
-class PackingGigabytes : public PackingTest {};
-
-TEST_F(PackingGigabytes, ASourceOfFourGigabytesIsPackedWithZip64) {
-    fs::path big = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "huge.bin");
-    fs::resize_file(big, (4ull << 30) + 1);
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-    std::string output;
-    EXPECT_EQ(test::RunCommand("7z t '" + Target().string() + "'", &output), 0) << output;
-    test::ArchiveCheck check = test::CheckArchive(Target());
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_TRUE(check.unzipValid) << check.output;
-    EXPECT_NE(check.report.find("\tD:\\Daten\\Config\\huge.bin\n"), std::string::npos);
-    EXPECT_EQ(check.report.find("Error:"), std::string::npos);
-}
-
-TEST_F(PackingTest, HostileNamesLeaveTheArchiveAndTheReportReadable) {
-    fs::path config = m_d / "Daten" / "Config";
-    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{
-             {"bad\xFF.ini", "not UTF-8"},
-             {"x\nError:\tD:fake.ini", "a line break"},
-             {"CASE.ini", "upper"},
-             {"case.ini", "lower"},
-             {"a:b.ini", "with colon"},
-             {"ab.ini", "without colon"},
-             {"future.ini", "2200"},
-         }) {
-        test::TestPrefix::WriteFile(config / name, content);
-    }
-    std::tm when{};
-    when.tm_year = 2200 - 1900, when.tm_mday = 1, when.tm_isdst = -1;
-    std::time_t stamp = std::mktime(&when);
-    timespec times[2] = {{stamp, 0}, {stamp, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (config / "future.ini").c_str(), times, 0), 0);
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-
-    test::ArchiveCheck check = test::CheckArchive(
-        Target(), {{"D/Daten/Config/CASE.ini", config / "CASE.ini"},
-                   {"D/Daten/Config/a:b.ini", config / "a:b.ini"},
-                   {"D/Daten/Config/ab.ini", config / "ab.ini"},
-                   {"D/Daten/Config/bad\xEF\xBF\xBD.ini", config / "bad\xFF.ini"}});
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_TRUE(check.unzipValid) << check.output;
-    std::string output;
-    EXPECT_EQ(test::RunCommand("7z t '" + Target().string() + "'", &output), 0) << output;
-    EXPECT_EQ(check.times["D/Daten/Config/future.ini"],
-              (std::vector<int>{2107, 12, 31, 23, 59, 58}));
-    for (const std::string& line : Lines(check.report)) {
-        EXPECT_NE(line.rfind("Error:\tD:fake", 0), 0u) << "a forged line";
-    }
-    for (const char* line : {
-             "\tD:\\Daten\\Config\\a:b.ini\n", // a file keeps its own name: the colon stays
-             "\tD:\\Daten\\Config\\ab.ini\n",
-             "\tD:\\Daten\\Config\\bad\xEF\xBF\xBD.ini\n",
-             "\tD:\\Daten\\Config\\CASE.ini\n",
-             "Error:\tD:\\Daten\\Config\\case.ini\n",
-             "\tD:\\Daten\\Config\\x\xEF\xBF\xBD"
-             "Error:\xEF\xBF\xBD"
-             "D:fake.ini\n",
-         }) {
-        EXPECT_NE(check.report.find(line), std::string::npos) << line << check.report;
-    }
-}
-
-TEST_F(PackingTest, AFileDatedInTheYearTenThousandIsStored) {
-    // Only a memory file system keeps such a date.
-    test::ScopedTmpfs future(m_d / "Daten" / "Config" / "future", 1024 * 1024);
-    if (!future.Mounted()) {
-        GTEST_SKIP() << "no right to mount a memory file system";
-    }
-    fs::path file = test::TestPrefix::WriteFile(m_d / "Daten" / "Config" / "future" / "a.ini", "a");
-    timespec times[2] = {{253402300800, 0}, {253402300800, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
-    test::ArchiveCheck check =
-        test::CheckArchive(Target(), {{"D/Daten/Config/future/a.ini", file}});
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_EQ(check.times["D/Daten/Config/future/a.ini"],
-              (std::vector<int>{2107, 12, 31, 23, 59, 58}));
-}
-
-TEST_F(PackingTest, AReportThatCannotBeWrittenWholeIsLeftOut) {
-    test::ScopedTmpfs tiny(m_prefix.Root() / "tinytmp", 4096);
-    if (!tiny.Mounted()) {
-        GTEST_SKIP() << "no right to mount a small file system for the full temporary folder";
-    }
-    for (int i = 0; i < 100; ++i) {
-        test::TestPrefix::WriteFile(
-            m_d / "Daten" / "Config" /
-                ("a file with a rather long name, number " + std::to_string(i) + ".ini"),
-            "x");
-    }
-    m_prefix.Env().Set("TMP", (m_prefix.Root() / "tinytmp").string());
-    Open([this](ZipJob&) { SelectOnly({kConfig}); });
-    // The sources are whole and kept; the user is told that the report is not there.
-    EXPECT_EQ(Start(),
-              (std::vector<std::wstring>{
-                  L"Finished! The report TarvokZIP.txt could not be added to the archive."}));
-    EXPECT_EQ(m_dialog->GetDlgItem(IDCANCEL)->GetWindowTextW(), L"Close");
-    test::ArchiveCheck check = test::CheckArchive(Target());
-    EXPECT_TRUE(check.valid) << check.output;
-    EXPECT_EQ(std::count(check.entries.begin(), check.entries.end(), "TarvokZIP.txt"), 0);
-    EXPECT_EQ(check.entries.size(), 6u + 100u); // D/ to sub/b.cfg as usual, and the new files
-    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tinytmp"));
-}
-
 TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
     struct Case {
         const char* name;
@@ -573,7 +277,7 @@ TEST_F(PackingTest, TheRunsOwnReportIsNeverPackedAsASourceFile) {
         bool reportInSource;
     };
     for (const Case& c : std::vector<Case>{
-             {"inside a selected source", m_d / "Daten" / "Config", true},
+             {"inside a selected source", D() / "Daten" / "Config", true},
              {"a folder no Windows path names", m_prefix.Root() / "odd\\tmp", false},
          }) {
         SCOPED_TRACE(c.name);
@@ -663,7 +367,7 @@ TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
 
     EXPECT_EQ(Start(), (std::vector<std::wstring>{L"Finished!"}));
     test::ArchiveCheck check = test::CheckArchive(
-        Target(), {{"D/Daten/Config/Setup.ini", m_d / "Daten" / "Config" / "Setup.ini"}});
+        Target(), {{"D/Daten/Config/Setup.ini", D() / "Daten" / "Config" / "Setup.ini"}});
     ASSERT_TRUE(check.valid) << check.output;
     const auto written = fs::last_write_time(Target());
 
@@ -672,7 +376,7 @@ TEST_F(PackingTest, CancelEndsTheDialogWhileTheRunWaitsOnAFile) {
     win::CWorkerPool::WaitForAllThreads();
     EXPECT_EQ(fs::last_write_time(Target()), written);
     EXPECT_TRUE(test::CheckArchive(Target(), {}).valid);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_d / "out"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(D() / "out"), fs::directory_iterator()), 1);
     EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
 }
 
