@@ -50,6 +50,9 @@ Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& fol
 // application object, which the program has long made when Start is pressed) is not counted.
 void TimeWork(const std::function<void()>& work);
 
+// The processor time of the calling thread so far.
+double ThreadCpuSeconds();
+
 // This benchmark's own program, to run a part of it as a command.
 std::string SelfPath();
 

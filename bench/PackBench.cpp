@@ -19,7 +19,7 @@
 //   pack_bench --against DIR ...               also the packing run and the writer of another
 //                                              build's pack_bench in DIR (the commit before a
 //                                              change), in turn with this build's
-//   pack_bench --profile run|run-single|writer --trees a [--keep DIR]
+//   pack_bench --profile run|run-single|run-workers|writer --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
 //   pack_bench --child run|run-single|writer --target T --size-kb S --count N
@@ -36,6 +36,8 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -301,17 +303,32 @@ void PackWithRun(ZipJob& job) {
     }
 }
 
-// The packing run without workers and without its dialog: what one processor does.
-void PackWithoutWorkers(const ZipJob& job) {
+// The packing run without its dialog, on this thread, with `workers` (none: what one
+// processor does); tells the processor time of this thread, the writer's, per file.
+void PackWithoutDialog(const ZipJob& job, int workers, bool tell = false) {
     class Silent : public PackingObserver {
         bool StopRequested() override { return false; }
         void FileStarted(const std::wstring&) override {}
         void Progressed(double, double) override {}
     } observer;
-    if (PackingRun(job, observer, 0).Run() != PackingRun::Result::Finished) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu = bench::ThreadCpuSeconds();
+    if (PackingRun(job, observer, workers).Run() != PackingRun::Result::Finished) {
         std::fprintf(stderr, "pack: the run did not finish\n");
         std::exit(1);
     }
+    cpu = bench::ThreadCpuSeconds() - cpu;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (tell) {
+        double files = std::max(1.0, static_cast<double>(job.m_sources.back().m_nFileCount));
+        std::printf("run with %d workers: wall %.3f s, the writer's thread %.3f s of processor "
+                    "time, %.2f us per file\n",
+                    workers, wall, cpu, cpu / files * 1e6);
+    }
+}
+
+void PackWithoutWorkers(const ZipJob& job) {
+    PackWithoutDialog(job, 0);
 }
 
 // The application as the program has it when Start is pressed: made, with its fonts loaded.
@@ -364,7 +381,11 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         return;
     }
     if (profile == "run-single") {
-        PackWithoutWorkers(job);
+        PackWithoutDialog(job, 0, true);
+        return;
+    }
+    if (profile == "run-workers") {
+        PackWithoutDialog(job, PackingRun::DefaultWorkers(), true);
         return;
     }
     if (profile == "writer") {

@@ -5,6 +5,7 @@
 #include "platform/win/WorkerPool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <condition_variable>
 #include <deque>
@@ -17,6 +18,10 @@ namespace {
 
 constexpr std::size_t kNobody = std::numeric_limits<std::size_t>::max();
 constexpr std::chrono::microseconds kWakeInterval{16667};
+// More than a file that a worker may hold takes once deflated, with its headers and names.
+std::uint64_t RoomForOneFile(std::uint64_t perFile) {
+    return DeflateBound(perFile) + (std::uint64_t{1} << 18);
+}
 
 } // namespace
 
@@ -27,41 +32,61 @@ struct DeflateAhead::State {
         std::vector<std::uint64_t> looks;
         std::optional<ArchiveWriter::DeflatedFile> done;
         std::uint64_t held = 0; // counted in `held` below until the writer lets it go
+        bool admitted = false;  // its memory is counted
         bool taken = false;     // the writer has its `done`
         bool letGo = false;
-        // Its worker's, while it waits to be let in: only the worker whose file is next can go
-        // on, and it alone is woken, so that many workers on many small files do not all wake
-        // for each of them.
-        std::condition_variable* turn = nullptr;
     };
 
     std::mutex mutex;
-    std::condition_variable files;   // a file added, the end, a stop
-    std::condition_variable writer;  // news of the file the writer waits for
-    std::deque<Entry> entries;       // the files added and not yet let go, by index - first
-    std::size_t first = 0;           // the index of entries.front()
-    std::size_t next = 0;            // the next file to take up
-    std::size_t admitted = 0;        // the files let in to read, in order
-    std::size_t waitedFor = kNobody; // the file the writer waits for
+    std::condition_variable files;  // a file added, the end, a stop: for idle workers
+    std::condition_variable memory; // memory freed, the writer at another file, a stop
+    std::condition_variable writer; // news of the file the writer waits for
+    std::deque<Entry> entries;      // the files added and not yet let go, by index - first
+    std::size_t first = 0;          // the index of entries.front()
+    std::size_t next = 0;           // the next file to take up
+    std::size_t lowest = 0;         // the first file not yet let in to read
+    std::size_t writerAt = 0;       // the file the writer stores or waits for
+    int idle = 0;                   // workers waiting for a file
+    int waitingForMemory = 0;
+    std::atomic<std::size_t> waitedFor = kNobody; // the file the writer waits for
+    std::atomic<bool> stopped = false;
     std::uint64_t held = 0;
     std::uint64_t peak = 0;
     std::uint64_t budget = 0;
     std::uint64_t perFile = 0;
     bool ended = false;
-    bool stopped = false;
     ArchiveWriter::Rules rules;
     std::chrono::steady_clock::time_point lastWake;
 
     Entry& At(std::size_t index) { return entries[index - first]; }
     std::size_t Added() const { return first + entries.size(); }
 
-    // Wakes the worker whose file is next to be let in, if it waits: a file was let in, or
-    // memory was freed.
-    void WakeNextTurn() {
-        if (admitted >= first && admitted < Added()) {
-            if (std::condition_variable* turn = At(admitted).turn) {
-                turn->notify_one();
-            }
+    // Whether a file may be read into `memory` now. Files are let in in any order while the
+    // budget keeps room for the one that is let in next in order, which is let in by the
+    // budget alone (or when nothing is held), and the writer's file always is: the file the
+    // writer waits for is never kept back, and nothing held ahead of it can keep it back.
+    bool Fits(std::size_t index, std::uint64_t memory) const {
+        std::uint64_t room = RoomForOneFile(perFile);
+        return held + memory + room <= budget ||
+               (index == lowest && (held == 0 || held + memory <= budget)) || index <= writerAt;
+    }
+
+    void Admit(std::size_t index, std::uint64_t bytes) {
+        Entry& entry = At(index);
+        entry.admitted = true;
+        entry.held = bytes;
+        held += bytes;
+        peak = std::max(peak, held);
+        while (lowest < Added() && At(lowest).admitted) {
+            ++lowest;
+        }
+        MemoryMoved(); // the next in order may fit now
+    }
+
+    // Memory was freed or the order moved: workers that wait for memory look again.
+    void MemoryMoved() {
+        if (waitingForMemory > 0) {
+            memory.notify_all();
         }
     }
 
@@ -69,7 +94,7 @@ struct DeflateAhead::State {
     // every look when it wakes, and a file of many small pieces costs it no wake for each.
     void WakeWriterFor(std::size_t index) {
         auto now = std::chrono::steady_clock::now();
-        if (waitedFor == index && now - lastWake >= kWakeInterval) {
+        if (waitedFor.load(std::memory_order_relaxed) == index && now - lastWake >= kWakeInterval) {
             lastWake = now;
             writer.notify_one();
         }
@@ -79,35 +104,41 @@ struct DeflateAhead::State {
 DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
     : m_archive(archive), m_pState(std::make_shared<State>()), m_pool(std::max(workers, 1)) {
     workers = std::max(workers, 1);
+    m_nMaxWorkers = workers;
     m_pState->rules = archive.GetRules();
     m_pState->budget = std::min(memory.most, memory.perWorker * static_cast<unsigned>(workers));
     m_pState->perFile = memory.perFile;
-    // Each worker reports per file (Work), so no failure of its own is left to report. A
-    // worker that gets no thread is left out; with none, the writer reads every file itself.
-    for (int i = 0; i < workers; ++i) {
-        if (m_pool.Submit([state = m_pState] { Work(state); }, {})) {
-            ++m_nWorkers;
-        }
+    // One worker to begin with; more join while the writer has to wait for them (Wait), so
+    // that their number follows what the files cost. With none, the writer reads every file
+    // itself.
+    StartWorker();
+}
+
+bool DeflateAhead::StartWorker() {
+    // Each worker reports per file (Work), so no failure of its own is left to report.
+    if (m_nWorkers < m_nMaxWorkers && m_pool.Submit([state = m_pState] { Work(state); }, {})) {
+        ++m_nWorkers;
+        return true;
     }
+    return false;
 }
 
 DeflateAhead::~DeflateAhead() {
     std::lock_guard lock(m_pState->mutex);
     m_pState->stopped = true;
     m_pState->files.notify_all();
-    for (const State::Entry& entry : m_pState->entries) {
-        if (entry.turn != nullptr) {
-            entry.turn->notify_one();
-        }
-    }
+    m_pState->memory.notify_all();
 }
 
 void DeflateAhead::Add(File file) {
     ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
     std::lock_guard lock(m_pState->mutex);
-    m_pState->entries.push_back(
-        {std::move(file), faults, {}, std::nullopt, 0, false, false, nullptr});
-    m_pState->files.notify_one();
+    State::Entry& entry = m_pState->entries.emplace_back();
+    entry.file = std::move(file);
+    entry.faults = faults;
+    if (m_pState->idle > 0) {
+        m_pState->files.notify_one();
+    }
 }
 
 void DeflateAhead::EndOfFiles() {
@@ -119,26 +150,39 @@ void DeflateAhead::EndOfFiles() {
 DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
                                       std::chrono::milliseconds timeout) {
     State& state = *m_pState;
-    std::unique_lock lock(state.mutex);
     News news;
-    if (index < state.first || index >= state.Added()) {
-        return news;
+    bool waited = false;
+    {
+        std::unique_lock lock(state.mutex);
+        if (index < state.first || index >= state.Added()) {
+            return news;
+        }
+        State::Entry& entry = state.At(index);
+        auto hasNews = [&] { return entry.looks.size() > seen || entry.done; };
+        if (index > state.writerAt) {
+            state.writerAt = index;
+            state.MemoryMoved();
+        }
+        if (!hasNews()) {
+            waited = true;
+            state.waitedFor = index;
+            state.writer.wait_for(lock, timeout, hasNews);
+            state.waitedFor = kNobody;
+        }
+        if (entry.looks.size() > seen) {
+            news.looks.assign(entry.looks.begin() + static_cast<std::ptrdiff_t>(seen),
+                              entry.looks.end());
+        }
+        if (entry.done) {
+            news.done = std::move(entry.done);
+            entry.done.reset();
+            entry.taken = true;
+            entry.looks = {};
+        }
     }
-    State::Entry& entry = state.At(index);
-    auto hasNews = [&] { return entry.looks.size() > seen || entry.done; };
-    state.waitedFor = index;
-    state.writer.wait_for(lock, timeout, hasNews);
-    state.waitedFor = kNobody;
-    if (entry.looks.size() > seen) {
-        news.looks.assign(entry.looks.begin() + static_cast<std::ptrdiff_t>(seen),
-                          entry.looks.end());
-    }
-    if (entry.done) {
-        news.done = std::move(entry.done);
-        entry.done.reset();
-        entry.taken = true;
-        entry.looks = {};
-        entry.file = {}; // a run of many files keeps no name it is done with
+    // The writer waited: the workers are behind it, and one more may join them.
+    if (waited) {
+        StartWorker();
     }
     return news;
 }
@@ -161,7 +205,7 @@ void DeflateAhead::LetGo(std::size_t index) {
         state.entries.pop_front();
         ++state.first;
     }
-    state.WakeNextTurn();
+    state.MemoryMoved();
 }
 
 int DeflateAhead::Workers() const {
@@ -177,62 +221,57 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
     } catch (...) {
         return; // no file taken up: nothing waits for this worker
     }
+    // What a worker heard of its file, told to the writer with the file, or at once while the
+    // writer waits for it.
+    std::vector<std::uint64_t> looks;
+    std::unique_lock lock(state->mutex);
     for (;;) {
-        std::size_t index = 0;
-        {
-            std::unique_lock lock(state->mutex);
-            state->files.wait(lock, [&] {
-                return state->stopped || state->next < state->Added() || state->ended;
-            });
-            if (state->stopped || state->next == state->Added()) {
-                return;
-            }
-            index = state->next++;
+        ++state->idle;
+        state->files.wait(
+            lock, [&] { return state->stopped || state->next < state->Added() || state->ended; });
+        --state->idle;
+        if (state->stopped || state->next == state->Added()) {
+            return;
         }
-        // Let in by the memory it takes, in order: one file is always let in when nothing is
-        // held, so that the file the writer waits for is never kept back. A file that takes
-        // none (it cannot be read, the writer reads it, or its worker failed) takes its turn too.
-        // Nothing here allocates, so that a worker that failed can still take its turn.
+        std::size_t index = state->next++;
+        File file = std::move(state->At(index).file);
+        ArchiveWriter::FileFaults faults = state->At(index).faults;
+        lock.unlock();
+
+        // Let in by the memory it takes (State::Fits). Nothing here allocates, so that a
+        // worker that failed can still take its turn.
         bool admitted = false;
         auto admit = [&state, index, &admitted](std::uint64_t memory) {
-            std::unique_lock lock(state->mutex);
-            std::condition_variable turn;
-            state->At(index).turn = &turn;
-            turn.wait(lock, [&] {
-                return state->stopped ||
-                       (state->admitted == index &&
-                        (state->held == 0 || state->held + memory <= state->budget));
-            });
-            state->At(index).turn = nullptr;
+            std::unique_lock held(state->mutex);
+            if (!state->Fits(index, memory)) {
+                ++state->waitingForMemory;
+                state->memory.wait(held,
+                                   [&] { return state->stopped || state->Fits(index, memory); });
+                --state->waitingForMemory;
+            }
             if (state->stopped) {
                 return false;
             }
             admitted = true;
-            ++state->admitted;
-            state->At(index).held = memory;
-            state->held += memory;
-            state->peak = std::max(state->peak, state->held);
-            state->WakeNextTurn();
+            state->Admit(index, memory);
             return true;
+        };
+        auto reading = [&state, index, &looks](std::uint64_t bytesRead) {
+            looks.push_back(bytesRead);
+            if (state->waitedFor.load(std::memory_order_relaxed) == index) {
+                std::lock_guard told(state->mutex);
+                std::vector<std::uint64_t>& shown = state->At(index).looks;
+                shown.insert(shown.end(), looks.begin(), looks.end());
+                looks.clear();
+                state->WakeWriterFor(index);
+            }
+            return !state->stopped.load(std::memory_order_relaxed);
         };
         ArchiveWriter::DeflatedFile done;
         try {
-            File file;
-            ArchiveWriter::FileFaults faults;
-            {
-                std::lock_guard lock(state->mutex);
-                file = state->At(index).file;
-                faults = state->At(index).faults;
-            }
             if (file.deflate) {
                 done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules,
-                                                  faults, state->perFile, admit,
-                                                  [&state, index](std::uint64_t bytesRead) {
-                                                      std::lock_guard lock(state->mutex);
-                                                      state->At(index).looks.push_back(bytesRead);
-                                                      state->WakeWriterFor(index);
-                                                      return !state->stopped;
-                                                  });
+                                                  faults, state->perFile, admit, reading);
             } else if (std::optional<ArchiveWriter::FileId> id =
                            ArchiveWriter::IdentifyFile(file.filePath)) {
                 done.outcome = Outcome::ForAddFile;
@@ -240,27 +279,32 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             }
         } catch (...) {
             // The worker could not deflate or identify it (its memory refused, say): the
-            // writer does it itself, and the file still takes its turn.
+            // writer does it itself.
             done = ArchiveWriter::DeflatedFile();
             done.outcome = Outcome::ForAddFile;
             done.identified = false;
         }
 
-        if (!admitted && !admit(0)) {
+        lock.lock();
+        if (state->stopped) {
             return;
         }
-        std::lock_guard lock(state->mutex);
+        if (!admitted) {
+            state->Admit(index, 0); // it takes none, and takes its place in the order
+        }
         State::Entry& entry = state->At(index);
         // What it holds now, the file's size having been a guess.
         std::uint64_t held = done.outcome == Outcome::InMemory ? done.memory : 0;
         state->held = state->held - entry.held + held;
         state->peak = std::max(state->peak, state->held);
         entry.held = held;
+        entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
+        looks.clear();
         entry.done = std::move(done);
-        if (state->waitedFor == index) {
+        if (state->waitedFor.load(std::memory_order_relaxed) == index) {
             state->writer.notify_one();
         }
-        state->WakeNextTurn();
+        state->MemoryMoved();
     }
 }
 

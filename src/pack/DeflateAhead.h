@@ -13,10 +13,12 @@
 
 // Files read and deflated ahead of the archive's writer on threads of their own
 // (ArchiveWriter::DeflateFile): the files are taken up in the order they were added, as many at
-// a time as there are workers, and what they hold in memory stays within a budget. The writer
-// takes them in the same order. What it hears of a file is what the archive's reading handler
-// would have heard had it read the file itself, look by look, so that the progress it tells and
-// the moments at which it can stop are those of a run without workers.
+// a time as there are workers, and what they hold in memory stays within a budget. A worker
+// goes on to the next file as soon as it is through with one, whatever the others do: only
+// memory can hold it back. The writer takes them in the order they were added. What it hears of a
+// file is what the archive's reading handler would have heard had it read the file itself, look by
+// look, so that the progress it tells and the moments at which it can stop are those of a run
+// without workers.
 class DeflateAhead {
 public:
     // The memory that the files deflated ahead may take.
@@ -24,7 +26,8 @@ public:
         // For one file; a larger one is left to the writer (ForAddFile).
         std::uint64_t perFile = 64ull << 20;
         // For all files taken up and not yet given to the writer, per worker and at most. One
-        // file is always let in when nothing is held, so the writer never waits for memory.
+        // file is always let in when nothing is held, and the one the writer waits for always
+        // is, so the writer never waits for memory.
         std::uint64_t perWorker = 64ull << 20;
         std::uint64_t most = 256ull << 20;
         // The most files handed to the workers ahead of the one the writer stores: each keeps
@@ -69,7 +72,8 @@ public:
     // what it held; nothing for a file it was not given.
     void LetGo(std::size_t index);
 
-    // The workers that got a thread; with none, nothing is deflated ahead.
+    // The workers that got a thread so far; with none, nothing is deflated ahead. One begins,
+    // and more join, up to the number asked for, whenever the writer has to wait for its file.
     int Workers() const;
 
     // The most memory that the files taken up held at once, by their sizes before they were
@@ -84,10 +88,13 @@ public:
 private:
     struct State;
     static void Work(std::shared_ptr<State> state);
+    // One more worker, if fewer than asked for run and a thread can be had.
+    bool StartWorker();
 
     ArchiveWriter& m_archive;
     std::shared_ptr<State> m_pState;
     int m_nWorkers = 0;
+    int m_nMaxWorkers = 0;
     // Its threads outlive it while a worker finishes a look; the state is theirs too.
     win::CWorkerPool m_pool;
 };
