@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The archive's Deflate: raw Deflate data (no zlib or gzip wrapper) at the archive's level, and
+// the entries' CRC-32. A large file may be deflated in pieces on several threads into one
+// stream: each piece after the first is primed with the bytes before it, and every piece but
+// the last ends on a byte boundary, so that the pieces, concatenated in order, are one Deflate
+// stream. Every function may run on any number of threads at once; none throws.
+
+// What a piece may be primed with: the most that a match of Deflate reaches back.
+inline constexpr std::size_t kDeflatePrimeBytes = 32 * 1024;
+
+// Raw Deflate of a whole buffer at the archive's level into `out` (replacing what it held);
+// false when the memory for it is refused.
+bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
+
+// One piece of a stream cut into pieces, into `out` (replacing what it held): primed with up to
+// kDeflatePrimeBytes of the data just before it (the last ones of `prime` are taken; empty for
+// the first piece). A piece that is not `last` ends on a byte boundary without ending the
+// stream, so that the pieces join by concatenation. False when the memory for it is refused.
+bool DeflatePiece(std::span<const std::byte> prime, std::span<const std::byte> data, bool last,
+                  std::vector<std::byte>& out);
+
+// The CRC-32 of ZIP entries, continued from `crc` (that of the bytes before `data`).
+std::uint32_t Crc32(std::span<const std::byte> data, std::uint32_t crc = 0);
+
+// The CRC-32 of two pieces one after the other, from that of the first (`a`), that of the
+// second (`b`) and the second's length.
+std::uint32_t Crc32Combine(std::uint32_t a, std::uint32_t b, std::uint64_t lengthOfB);
