@@ -2,6 +2,7 @@
 
 #include "platform/win/FileApi.h"
 #include "platform/win/System.h"
+#include "platform/win/Text.h"
 #include "platform/win/WorkerPool.h"
 
 #include <algorithm>
@@ -31,6 +32,8 @@ struct DeflateAhead::State {
         ArchiveWriter::FileFaults faults;
         std::vector<std::uint64_t> looks;
         std::optional<ArchiveWriter::DeflatedFile> done;
+        std::wstring entryName;
+        std::wstring key;
         std::uint64_t held = 0; // counted in `held` below until the writer lets it go
         bool admitted = false;  // its memory is counted
         bool taken = false;     // the writer has its `done`
@@ -42,11 +45,14 @@ struct DeflateAhead::State {
     std::condition_variable memory; // memory freed, the writer at another file, a stop
     std::condition_variable writer; // news of the file the writer waits for
     std::deque<Entry> entries;      // the files added and not yet let go, by index - first
-    std::size_t first = 0;          // the index of entries.front()
-    std::size_t next = 0;           // the next file to take up
-    std::size_t lowest = 0;         // the first file not yet let in to read
-    std::size_t writerAt = 0;       // the file the writer stores or waits for
-    int idle = 0;                   // workers waiting for a file
+    // What the writer was through with, freed by the next worker that takes up a file: the
+    // writer's thread spends no time on memory that the workers' threads allocated.
+    std::vector<std::string> given;
+    std::size_t first = 0;    // the index of entries.front()
+    std::size_t next = 0;     // the next file to take up
+    std::size_t lowest = 0;   // the first file not yet let in to read
+    std::size_t writerAt = 0; // the file the writer stores or waits for
+    int idle = 0;             // workers waiting for a file
     int waitingForMemory = 0;
     std::atomic<std::size_t> waitedFor = kNobody; // the file the writer waits for
     std::atomic<bool> stopped = false;
@@ -177,7 +183,8 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
             news.done = std::move(entry.done);
             entry.done.reset();
             entry.taken = true;
-            entry.looks = {};
+            news.entryName = std::move(entry.entryName);
+            news.key = std::move(entry.key);
         }
     }
     // The writer waited: the workers are behind it, and one more may join them.
@@ -187,8 +194,12 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
     return news;
 }
 
-void DeflateAhead::LetGo(std::size_t index) {
+void DeflateAhead::LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file) {
     State& state = *m_pState;
+    std::string data;
+    if (file != nullptr) {
+        data = std::move(file->data).str();
+    }
     std::lock_guard lock(state.mutex);
     if (index < state.first || index >= state.Added()) {
         return;
@@ -200,6 +211,13 @@ void DeflateAhead::LetGo(std::size_t index) {
     state.held -= entry.held;
     entry.held = 0;
     entry.letGo = true;
+    if (data.capacity() > 0) {
+        try {
+            state.given.push_back(std::move(data));
+        } catch (...) {
+            // No room to hand it on: freed here with `data`.
+        }
+    }
     // A run of many files keeps nothing of those the writer is through with.
     while (!state.entries.empty() && state.entries.front().letGo) {
         state.entries.pop_front();
@@ -236,7 +254,10 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         std::size_t index = state->next++;
         File file = std::move(state->At(index).file);
         ArchiveWriter::FileFaults faults = state->At(index).faults;
+        std::vector<std::string> given;
+        given.swap(state->given);
         lock.unlock();
+        given.clear();
 
         // Let in by the memory it takes (State::Fits). Nothing here allocates, so that a
         // worker that failed can still take its turn.
@@ -268,10 +289,14 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             return !state->stopped.load(std::memory_order_relaxed);
         };
         ArchiveWriter::DeflatedFile done;
+        std::wstring entryName;
+        std::wstring key;
         try {
+            entryName = MakeEntryName(file.filePath);
+            key = win::ToUpperAscii(entryName);
             if (file.deflate) {
-                done = ArchiveWriter::DeflateFile(file.entryName, file.filePath, state->rules,
-                                                  faults, state->perFile, admit, reading);
+                done = ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules, faults,
+                                                  state->perFile, admit, reading);
             } else if (std::optional<ArchiveWriter::FileId> id =
                            ArchiveWriter::IdentifyFile(file.filePath)) {
                 done.outcome = Outcome::ForAddFile;
@@ -301,6 +326,8 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
         looks.clear();
         entry.done = std::move(done);
+        entry.entryName = std::move(entryName);
+        entry.key = std::move(key);
         if (state->waitedFor.load(std::memory_order_relaxed) == index) {
             state->writer.notify_one();
         }

@@ -36,8 +36,7 @@ public:
     };
 
     struct File {
-        std::wstring entryName;
-        std::wstring filePath;
+        std::wstring filePath; // stored under MakeEntryName(filePath)
         // False when only the host file is wanted: an entry of the same name comes before it.
         bool deflate = true;
     };
@@ -49,6 +48,10 @@ public:
         // The file, once its worker is through: InMemory, NotAdded, Stopped or ForAddFile; for a
         // file only identified, NotAdded or ForAddFile with its id.
         std::optional<ArchiveWriter::DeflatedFile> done;
+        // With `done`: the entry name and the same with its ASCII letters upper-cased, as the
+        // worker made them (both empty when it could not: the writer makes them).
+        std::wstring entryName;
+        std::wstring key;
     };
 
     // `workers` threads for files stored in `archive`, which is open and keeps out what it
@@ -68,9 +71,9 @@ public:
     // some, or for `timeout`. Once its `done` is given, the file is the writer's; the memory
     // it holds counts until the writer lets it go.
     News Wait(std::size_t index, std::size_t seen, std::chrono::milliseconds timeout);
-    // The writer is through with the `index`-th file, whose `done` it was given, and has freed
-    // what it held; nothing for a file it was not given.
-    void LetGo(std::size_t index);
+    // The writer is through with the `index`-th file, whose `done` it was given, and gives back
+    // what it held, which a worker frees; nothing for a file it was not given.
+    void LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file = nullptr);
 
     // The workers that got a thread so far; with none, nothing is deflated ahead. One begins,
     // and more join, up to the number asked for, whenever the writer has to wait for its file.

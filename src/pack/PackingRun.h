@@ -6,6 +6,7 @@
 #include "pack/PackingObserver.h"
 #include "pack/RunReport.h"
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -58,12 +59,15 @@ private:
     void PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
                     const SourceFiles& files, RunReport* pReport);
     bool AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
-                      const std::wstring& entryName, const std::wstring& filePath);
-    // What the workers tell of a file, up to when it is done; nothing when the run is to stop.
-    std::optional<ArchiveWriter::DeflatedFile> HearOut(DeflateAhead& ahead, std::size_t index);
+                      const std::wstring& filePath);
+    // What the workers tell of a file, up to when it is done (in `news`); false when the run is
+    // to stop.
+    bool HearOut(DeflateAhead& ahead, std::size_t index, DeflateAhead::News& news);
     // A look into the file in hand with `bytesRead` of it read: told as progress; false when
     // the run is to stop.
     bool Looked(std::uint64_t bytesRead);
+    // Tells the observer the progress, at most once a frame unless `always`.
+    void TellProgress(double doneKB, bool always = false);
     // Asks the observer, until it once said yes: whether the run is to stop now.
     bool AskToStop();
     std::wstring DirectoryText(const ZipSource& source) const;
@@ -80,6 +84,7 @@ private:
     bool m_bArchiveFailed = false;
     const double m_dTotalKB;
     double m_dDoneKB = 0;
+    std::chrono::steady_clock::time_point m_tLastTold;
     // The size of the file just added, as it was read to its end.
     std::optional<std::uint64_t> m_nAddedBytes;
     // The upper-cased entry names stored so far, with the host file stored under each.

@@ -28,17 +28,14 @@ TEST_F(PackingRunTest, ProgressGrowsWithinALargeFileAndEndsAtTheTotal) {
     Select(1, L"D:\\Daten\\Config");
     ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
 
-    const double largeKB = kLargeBytes / 1024.0;
-    std::size_t withinLarge = 0;
-    for (std::size_t i = 0; i < m_observer.progress.size(); ++i) {
-        if (i > 0) {
-            EXPECT_GE(m_observer.progress[i], m_observer.progress[i - 1]) << "at " << i;
-        }
-        withinLarge += m_observer.progress[i] > 0 && m_observer.progress[i] < largeKB;
+    for (std::size_t i = 1; i < m_observer.progress.size(); ++i) {
+        EXPECT_GE(m_observer.progress[i], m_observer.progress[i - 1]) << "at " << i;
     }
-    // A piece of 64 kB at a time, every one of them told and followed by a question.
-    EXPECT_GE(withinLarge, kLargeBytes / (64 << 10) - 1);
-    EXPECT_GT(m_observer.m_nAsked, static_cast<int>(withinLarge));
+    // A piece of 64 kB at a time, each followed by a question; the progress is told at most
+    // once a frame, so far fewer times.
+    const int pieces = static_cast<int>(kLargeBytes / (64 << 10));
+    EXPECT_GT(m_observer.m_nAsked, pieces);
+    EXPECT_LT(m_observer.progress.size(), static_cast<std::size_t>(pieces));
     EXPECT_DOUBLE_EQ(m_observer.total, m_job.m_sources[0].m_dSizeKB + m_job.m_sources[1].m_dSizeKB);
     EXPECT_DOUBLE_EQ(m_observer.progress.back(), m_observer.total);
     EXPECT_EQ(m_observer.files, (std::vector<std::wstring>{L"D:\\Daten\\large\\large.bin",
@@ -220,7 +217,7 @@ TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
         DeflateAhead ahead(archive, 4, memory);
         for (int i = 0; i < 30; ++i) {
             std::wstring file = L"D:\\Daten\\mid\\f" + std::to_wstring(i) + L".bin";
-            ahead.Add({MakeEntryName(file), file, true});
+            ahead.Add({file, true});
         }
         ahead.EndOfFiles();
         for (std::size_t i = 0; i < 30; ++i) {
