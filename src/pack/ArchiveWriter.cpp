@@ -4,6 +4,7 @@
 #include "pack/ArchiveFileBuf.h"
 #include "pack/CentralDirectory.h"
 #include "pack/CheckedFileBuf.h"
+#include "pack/Deflate.h"
 #include "pack/ZipCompress.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/Text.h"
@@ -195,6 +196,118 @@ bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter
 
 } // namespace
 
+namespace {
+
+// An entry from its local header on: the header, then the file's raw Deflate data, which `fill`
+// writes into the room of `room` bytes after it and whose length it returns (0: its memory was
+// refused). Added, Refused (the name) or Failed (the memory).
+ZipCompress::Outcome MakeEntry(const std::string& name, const std::tm& modified, bool zip64,
+                               std::uint32_t crc, std::uint64_t bytes, std::size_t room,
+                               const std::function<std::size_t(std::span<std::byte>)>& fill,
+                               std::string& entry) {
+    std::string header;
+    ZipCompress::Outcome outcome =
+        ZipCompress::LocalHeader(name, modified, zip64, crc, bytes, room, header);
+    if (outcome != ZipCompress::Outcome::Added) {
+        return outcome;
+    }
+    std::size_t deflated = 0;
+    entry.clear();
+    entry.resize(header.size() + (bytes == 0 ? 0 : room));
+    if (bytes != 0) {
+        deflated = fill(
+            std::span<std::byte>(reinterpret_cast<std::byte*>(entry.data()) + header.size(), room));
+        if (deflated == 0) {
+            return ZipCompress::Outcome::Failed;
+        }
+    }
+    // The header once more with the data's length, which does not change its own.
+    std::string sized;
+    if (ZipCompress::LocalHeader(name, modified, zip64, crc, bytes, deflated, sized) !=
+            ZipCompress::Outcome::Added ||
+        sized.size() != header.size()) {
+        return ZipCompress::Outcome::Failed;
+    }
+    entry.replace(0, sized.size(), sized);
+    entry.resize(sized.size() + (bytes == 0 ? 0 : deflated));
+    // Kept no larger than the entry where a text deflates to a small part of the room; a file
+    // that hardly deflates keeps its room rather than being copied once more.
+    if (entry.size() <= entry.capacity() / 4) {
+        entry.shrink_to_fit();
+    }
+    return ZipCompress::Outcome::Added;
+}
+
+// What became of a file read whole into memory and deflated there.
+enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
+
+// Reads a file whole through `buffer` (read once more when it is written over meanwhile; a
+// second time, it is left out) and makes its entry; `info` and `modified` are then those of
+// the file as it was read.
+InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION& info,
+                        const std::string& name, bool zip64,
+                        const ArchiveWriter::FileFaults& faults, std::tm& modified,
+                        std::string& entry) {
+    constexpr std::size_t kStep = 1 << 16;
+    std::vector<std::byte> data;
+    for (bool again = true;; again = false) {
+        modified = ArchiveEntryTime(info.ftLastWriteTime);
+        std::size_t used = 0;
+        bool read = true;
+        try {
+            data.clear();
+            // Room for one more look, the one that finds the end.
+            data.reserve(static_cast<std::size_t>(CheckedFileBuf::FileSizeOf(info)) + kStep);
+            for (;;) {
+                if (used == data.size()) {
+                    data.resize(data.size() + kStep);
+                }
+                auto room = static_cast<std::streamsize>(data.size() - used);
+                std::streamsize n = buffer.sgetn(reinterpret_cast<char*>(data.data() + used), room);
+                used += static_cast<std::size_t>(n);
+                if (n < room) {
+                    break;
+                }
+            }
+        } catch (const std::ios_base::failure&) {
+            read = false; // the buffer tells why
+        } catch (const std::bad_alloc&) {
+            return InMemory::NoMemory;
+        }
+        if (read) {
+            std::span<const std::byte> bytes(data.data(), used);
+            ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
+            try {
+                made = MakeEntry(
+                    name, modified, zip64, Crc32(bytes), used, DeflateWholeBound(used),
+                    [bytes](std::span<std::byte> out) { return DeflateWhole(bytes, out); }, entry);
+            } catch (const std::bad_alloc&) {
+                return InMemory::NoMemory;
+            } catch (const std::length_error&) {
+                return InMemory::NoMemory;
+            }
+            if (made == ZipCompress::Outcome::Refused) {
+                return InMemory::Refused;
+            }
+            if (made != ZipCompress::Outcome::Added) {
+                return InMemory::NoMemory;
+            }
+            // An injected limit on what an entry may take without ZIP64 (ArchiveFaults).
+            return faults.entryLimit && entry.size() >= *faults.entryLimit ? InMemory::NotAdded
+                                                                           : InMemory::Made;
+        }
+        if (buffer.TooLarge()) {
+            return InMemory::TooLarge;
+        }
+        if (!again || !buffer.Rewritten() || !buffer.Restart()) {
+            return buffer.Stopped() ? InMemory::Stopped : InMemory::NotAdded;
+        }
+        info = buffer.AtStart();
+    }
+}
+
+} // namespace
+
 ArchiveWriter::DeflatedFile
 ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
                            const Rules& rules, const FileFaults& faults, std::uint64_t memoryLimit,
@@ -212,14 +325,17 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         return result;
     }
     result.id = IdOf(info);
-    if (CheckedFileBuf::FileSizeOf(info) > memoryLimit) {
+    const std::uint64_t limit = std::min(memoryLimit, kWholeInMemory);
+    const std::uint64_t size = CheckedFileBuf::FileSizeOf(info);
+    if (size > limit) {
         win::CloseHandle(file);
         result.outcome = Outcome::ForAddFile;
         return result;
     }
     std::string name = win::WideToUtf8(entryName);
+    // The file and its deflated entry are held at once.
     const std::uint64_t room =
-        DeflateBound(CheckedFileBuf::FileSizeOf(info)) + 3 * name.size() + kEntryOverhead;
+        size + DeflateWholeBound(static_cast<std::size_t>(size)) + 3 * name.size() + kEntryOverhead;
     if (memory && !memory(room)) {
         win::CloseHandle(file);
         result.outcome = Outcome::Stopped;
@@ -229,65 +345,66 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         win::CloseHandle(file);
         throw std::bad_alloc(); // as when the room it was let in with cannot be had
     }
-    // The entry is written as into the archive: Poco writes the folder entries above it, then
-    // the entry, into a buffer of its own; only the entry is kept.
-    std::streamoff start = 0;
-    std::stringbuf* written = nullptr;
     CheckedFileBuf buffer(
-        file, info, rules.zip64,
-        [&written, &start] {
-            return static_cast<std::uint64_t>(written->pubseekoff(0, std::ios::cur, std::ios::out) -
-                                              start);
-        },
-        &reading, faults, memoryLimit);
-    std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
-    // A file written over while it is read is read once more; a second time, it is left out.
-    for (bool again = true;; again = false) {
-        // Room for the whole entry from the start, so that the buffer never doubles.
-        std::string reserved;
-        reserved.reserve(static_cast<std::size_t>(room));
-        std::stringbuf data(std::move(reserved), std::ios::in | std::ios::out);
-        written = &data;
-        std::ostream out(&data);
-        ZipCompress compress;
-        ZipCompress::Outcome outcome = compress.Start(out, rules.zip64)
-                                           ? compress.AddFolders(name, modified)
-                                           : ZipCompress::Outcome::Failed;
-        start = out.tellp();
-        if (outcome == ZipCompress::Outcome::Added) {
-            std::istream in(&buffer);
-            in.exceptions(std::ios::badbit);
-            outcome = compress.AddFile(in, name, modified);
-        }
-        if (outcome == ZipCompress::Outcome::Added && out.good()) {
-            result.outcome = Outcome::InMemory;
-            result.bytes = buffer.BytesRead();
-            result.modified = modified;
-            // Kept no larger than the entry where a text deflates to a small part of the room;
-            // a file that hardly deflates keeps its room rather than being copied once more.
-            std::string entry = std::move(data).str();
-            if (entry.size() <= entry.capacity() / 4) {
-                entry.shrink_to_fit();
-            }
-            result.memory = entry.capacity();
-            result.data = std::stringbuf(std::move(entry), std::ios::in | std::ios::out);
-            result.entryStart = start;
-            return result;
-        }
-        if (outcome == ZipCompress::Outcome::Refused && !buffer.Failed()) {
-            return result; // a name that Poco refuses
-        }
-        if (!buffer.Failed() || buffer.TooLarge()) {
-            result.outcome = Outcome::ForAddFile; // the memory ran out, or the file outgrew it
-            return result;
-        }
-        if (!again || !buffer.Rewritten() || !buffer.Restart()) {
-            result.outcome = buffer.Stopped() ? Outcome::Stopped : Outcome::NotAdded;
-            return result;
-        }
-        info = buffer.AtStart();
-        modified = ArchiveEntryTime(info.ftLastWriteTime);
+        file, info, rules.zip64, [] { return std::uint64_t{0}; }, &reading, faults, limit);
+    std::string entry;
+    switch (ReadAndDeflate(buffer, info, name, rules.zip64, faults, result.modified, entry)) {
+    case InMemory::Made:
+        result.outcome = Outcome::InMemory;
+        result.id = IdOf(info);
+        result.bytes = buffer.BytesRead();
+        result.memory = entry.capacity();
+        result.data = std::stringbuf(std::move(entry), std::ios::in | std::ios::out);
+        result.entryStart = 0;
+        break;
+    case InMemory::Refused: // a name that Poco refuses
+    case InMemory::NotAdded:
+        break;
+    case InMemory::Stopped:
+        result.outcome = Outcome::Stopped;
+        break;
+    case InMemory::TooLarge: // the file outgrew its memory
+    case InMemory::NoMemory:
+        result.outcome = Outcome::ForAddFile;
+        break;
     }
+    return result;
+}
+
+ArchiveWriter::DeflatedFile
+ArchiveWriter::MakeDeflated(const std::wstring& entryName, const Rules& rules, FileId id,
+                            const std::tm& modified, std::uint32_t crc, std::uint64_t bytes,
+                            std::span<const std::vector<std::byte>> pieces) {
+    DeflatedFile result;
+    result.id = id;
+    std::size_t deflated = 0;
+    for (const std::vector<std::byte>& piece : pieces) {
+        deflated += piece.size();
+    }
+    std::string entry;
+    ZipCompress::Outcome made = MakeEntry(
+        win::WideToUtf8(entryName), modified, rules.zip64, crc, bytes, deflated,
+        [pieces](std::span<std::byte> out) {
+            std::size_t at = 0;
+            for (const std::vector<std::byte>& piece : pieces) {
+                std::copy(piece.begin(), piece.end(),
+                          out.begin() + static_cast<std::ptrdiff_t>(at));
+                at += piece.size();
+            }
+            return at;
+        },
+        entry);
+    if (made == ZipCompress::Outcome::Failed) {
+        throw std::bad_alloc();
+    }
+    if (made == ZipCompress::Outcome::Added) {
+        result.outcome = DeflatedFile::Outcome::InMemory;
+        result.bytes = bytes;
+        result.modified = modified;
+        result.memory = entry.capacity();
+        result.data = std::stringbuf(std::move(entry), std::ios::in | std::ios::out);
+    }
+    return result;
 }
 
 ArchiveWriter::Result ArchiveWriter::AddDeflated(const std::wstring& entryName,
@@ -341,17 +458,51 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     std::ostream& out = *m_p->out;
     std::streampos start = out.tellp();
     ArchiveFileBuf& archive = *m_p->buffer;
+    // While the file is read into memory, nothing of its entry is written yet.
+    bool inMemory = CheckedFileBuf::FileSizeOf(info) <= kWholeInMemory;
+    FileFaults faults = NextFileFaults();
     CheckedFileBuf buffer(
         file, info, m_p->zip64,
-        [&archive, &start] {
-            return static_cast<std::uint64_t>(archive.Position() -
-                                              static_cast<win::LONGLONG>(start));
+        [&archive, &start, &inMemory] {
+            return inMemory ? 0
+                            : static_cast<std::uint64_t>(archive.Position() -
+                                                         static_cast<win::LONGLONG>(start));
         },
-        &m_p->reading, NextFileFaults());
-    std::tm modified = ArchiveEntryTime(info.ftLastWriteTime);
+        &m_p->reading, faults, inMemory ? std::optional(kWholeInMemory) : std::nullopt);
+    std::tm modified{};
     ZipCompress& compress = *m_p->compress;
     std::string name = win::WideToUtf8(entryName);
-    ZipCompress::Outcome outcome = AddFolders(name, modified);
+    ZipCompress::Outcome outcome = ZipCompress::Outcome::Added;
+    if (inMemory) {
+        std::string entry;
+        switch (ReadAndDeflate(buffer, info, name, m_p->zip64, faults, modified, entry)) {
+        case InMemory::Made: {
+            outcome = AddFolders(name, modified);
+            if (outcome == ZipCompress::Outcome::Added) {
+                std::stringbuf data(std::move(entry), std::ios::in);
+                std::istream in(&data);
+                outcome = compress.AddRaw(in);
+            }
+            return Stored(outcome, IdOf(info), buffer.BytesRead(), stored, bytes);
+        }
+        case InMemory::Refused:
+        case InMemory::NotAdded:
+            return Result::NotAdded;
+        case InMemory::Stopped:
+            return Result::Stopped;
+        case InMemory::TooLarge: // it grew meanwhile, or its memory was refused: streamed
+        case InMemory::NoMemory:
+            inMemory = false;
+            buffer.DropReadLimit();
+            if (!buffer.Restart()) {
+                return Result::NotAdded;
+            }
+            info = buffer.AtStart();
+            break;
+        }
+    }
+    modified = ArchiveEntryTime(info.ftLastWriteTime);
+    outcome = AddFolders(name, modified);
     // A file written over while it is read is read once more; a second time, it is left out.
     for (bool again = true; outcome == ZipCompress::Outcome::Added; again = false) {
         start = out.tellp();
@@ -379,19 +530,25 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
         modified = ArchiveEntryTime(info.ftLastWriteTime);
         outcome = ZipCompress::Outcome::Added;
     }
+    return Stored(outcome, IdOf(info), buffer.BytesRead(), stored, bytes);
+}
+
+ArchiveWriter::Result ArchiveWriter::Stored(ZipCompress::Outcome outcome, FileId id,
+                                            std::uint64_t bytesRead, FileId* stored,
+                                            std::uint64_t* bytes) {
     // A name that Poco refuses is found before anything was written.
-    if (outcome == ZipCompress::Outcome::Refused && out.good()) {
+    if (outcome == ZipCompress::Outcome::Refused && m_p->out->good()) {
         return Result::NotAdded;
     }
-    if (outcome != ZipCompress::Outcome::Added || !out.good()) {
+    if (outcome != ZipCompress::Outcome::Added || !m_p->out->good()) {
         m_p->failed = true;
         return Result::ArchiveFailed;
     }
     if (stored != nullptr) {
-        *stored = IdOf(info);
+        *stored = id;
     }
     if (bytes != nullptr) {
-        *bytes = buffer.BytesRead();
+        *bytes = bytesRead;
     }
     return Result::Added;
 }

@@ -3,11 +3,13 @@
 #include "pack/ZipCompress.h"
 #include "platform/win/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +28,10 @@ public:
 
     // Sizes of this value or more need the ZIP64 extension in an entry's local header.
     static constexpr std::uint64_t kZip64Size = 0xFFFFFFFFull;
+    // A file up to this size is read whole into memory and deflated there (DeflateWhole); a
+    // larger one is deflated as it is read, through Poco's stream. Which of the two a file
+    // takes depends on its size alone, so that an archive is the same whoever deflates it.
+    static constexpr std::uint64_t kWholeInMemory = 64ull << 20;
 
     // One file of the host, whichever path reaches it.
     struct FileId {
@@ -107,12 +113,23 @@ public:
     // may wait until that memory is free. False: the file is left, as if `reading` said stop.
     using MemoryHandler = std::function<bool(std::uint64_t memory)>;
     // Reads and deflates a file as AddFile would under `entryName` (read once more when it is
-    // written over meanwhile), taking at most about `memoryLimit` bytes for it. `reading` is
-    // asked before each piece, as the archive's handler is.
+    // written over meanwhile), if it holds at most `memoryLimit` and kWholeInMemory bytes (it
+    // takes about twice that while it is deflated); a larger one is ForAddFile. `reading` is
+    // asked before each piece, as the archive's handler is. Throws std::bad_alloc when the
+    // memory it was let in with is refused.
     static DeflatedFile DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
                                     const Rules& rules, const FileFaults& faults,
                                     std::uint64_t memoryLimit, const MemoryHandler& memory,
                                     const ReadingHandler& reading);
+    // The entry that DeflateFile makes of a file, from the file's raw Deflate data made
+    // elsewhere (DeflateWhole, or DeflatePiece's pieces in order; joined here): `bytes` bytes
+    // whose CRC-32 is `crc`, with the file's `id` and its time as ArchiveEntryTime gives it.
+    // InMemory, or NotAdded when the name is refused. Throws std::bad_alloc when its memory is
+    // refused.
+    static DeflatedFile MakeDeflated(const std::wstring& entryName, const Rules& rules, FileId id,
+                                     const std::tm& modified, std::uint32_t crc,
+                                     std::uint64_t bytes,
+                                     std::span<const std::vector<std::byte>> pieces);
     // Stores a file that DeflateFile left in memory, as it is: Added, NotAdded (its name is
     // refused) or ArchiveFailed.
     Result AddDeflated(const std::wstring& entryName, DeflatedFile& file);
@@ -141,6 +158,9 @@ private:
     ZipCompress::Outcome AddFolders(const std::string& name, const std::tm& modified);
     Result Store(const std::wstring& entryName, win::HANDLE file, FileId* stored,
                  std::uint64_t* bytes, bool runFile);
+    // What Store returns once Poco wrote the entry of the file `id` with `bytesRead` bytes.
+    Result Stored(ZipCompress::Outcome outcome, FileId id, std::uint64_t bytesRead, FileId* stored,
+                  std::uint64_t* bytes);
 
     struct State;
     std::unique_ptr<State> m_p;

@@ -63,6 +63,8 @@ public:
         return true;
     }
     std::uint64_t BytesRead() const { return m_nRead; }
+    // The file may grow past the limit it was given from now on.
+    void DropReadLimit() { m_nReadLimit.reset(); }
 
 protected:
     int_type underflow() override {

@@ -22,22 +22,30 @@ struct CompressorFree {
 } // namespace
 
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out) {
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(kWholeLevel));
-    if (!compressor) {
-        return false;
-    }
     try {
-        out.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
+        out.resize(DeflateWholeBound(data.size()));
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
-    std::size_t written = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
-                                                      out.data(), out.size());
-    out.resize(written);
-    return written != 0;
+    out.resize(DeflateWhole(data, std::span<std::byte>(out)));
+    return !out.empty();
+}
+
+std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out) {
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
+        libdeflate_alloc_compressor(kWholeLevel));
+    if (!compressor) {
+        return 0;
+    }
+    return libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(),
+                                       out.size());
+}
+
+std::size_t DeflateWholeBound(std::size_t bytes) {
+    // The bound does not depend on a compressor's level.
+    return libdeflate_deflate_compress_bound(nullptr, bytes);
 }
 
 bool DeflatePiece(std::span<const std::byte> prime, std::span<const std::byte> data, bool last,

@@ -17,6 +17,11 @@ inline constexpr std::size_t kDeflatePrimeBytes = 32 * 1024;
 // Raw Deflate of a whole buffer at the archive's level into `out` (replacing what it held);
 // false when the memory for it is refused.
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
+// The same into `out`, which has room for DeflateWholeBound(data.size()) bytes: the bytes
+// written, or 0 when the memory for it is refused.
+std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out);
+// The most that DeflateWhole makes of `bytes` bytes.
+std::size_t DeflateWholeBound(std::size_t bytes);
 
 // One piece of a stream cut into pieces, into `out` (replacing what it held): primed with up to
 // kDeflatePrimeBytes of the data just before it (the last ones of `prime` are taken; empty for

@@ -7,6 +7,7 @@
 #include <Poco/Zip/SkipCallback.h>
 #include <Poco/Zip/ZipException.h>
 #include <Poco/Zip/ZipLocalFileHeader.h>
+#include <Poco/Zip/ZipUtil.h>
 
 namespace {
 
@@ -74,6 +75,30 @@ ZipCompress::Outcome ZipCompress::AddRaw(std::istream& entry) {
         Poco::Zip::SkipCallback skip;
         Poco::Zip::ZipLocalFileHeader header(entry, false, skip);
         Poco::Zip::Keep(header).execute(*m_p->compress, entry);
+        return Outcome::Added;
+    } catch (const Poco::Zip::ZipException&) {
+        return Outcome::Refused;
+    } catch (...) {
+        return Outcome::Failed;
+    }
+}
+
+ZipCompress::Outcome ZipCompress::LocalHeader(const std::string& name, const std::tm& modified,
+                                              bool zip64, std::uint32_t crc, std::uint64_t bytes,
+                                              std::uint64_t deflatedBytes, std::string& header) {
+    try {
+        Poco::Path path(name, Poco::Path::PATH_WINDOWS);
+        Poco::Zip::ZipUtil::validZipEntryFileName(path); // throws where addFile would
+        // Poco stores a file of no bytes, so that every reader extracts it.
+        const bool empty = bytes == 0;
+        Poco::Zip::ZipLocalFileHeader local(
+            path, DateTimeOf(modified),
+            empty ? Poco::Zip::ZipCommon::CM_STORE : Poco::Zip::ZipCommon::CM_DEFLATE,
+            empty ? Poco::Zip::ZipCommon::CL_NORMAL : Poco::Zip::ZipCommon::CL_MAXIMUM, zip64);
+        local.setCRC(crc);
+        local.setUncompressedSize(bytes);
+        local.setCompressedSize(empty ? 0 : deflatedBytes);
+        header = local.createHeader();
         return Outcome::Added;
     } catch (const Poco::Zip::ZipException&) {
         return Outcome::Refused;

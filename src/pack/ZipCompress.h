@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <istream>
 #include <memory>
@@ -32,6 +33,13 @@ public:
     // header on and can seek. They are copied as they are, through the raw copy that Poco's
     // archive editing uses, and the entry goes into this archive's central directory.
     Outcome AddRaw(std::istream& entry);
+    // The local header that AddFile writes for a file of `bytes` bytes whose CRC-32 is `crc`, for
+    // raw Deflate data of `deflatedBytes` made elsewhere, into `header`: with it and that data
+    // one entry for AddRaw. A file of no bytes is stored without data, as AddFile stores it.
+    // Refused: AddFile would refuse the name.
+    static Outcome LocalHeader(const std::string& name, const std::tm& modified, bool zip64,
+                               std::uint32_t crc, std::uint64_t bytes, std::uint64_t deflatedBytes,
+                               std::string& header);
     // Writes the central directory; false when anything failed.
     bool Close();
 

@@ -5,11 +5,14 @@
 #include "ScopedLoopImage.h"
 #include "TestPrefix.h"
 #include "pack/ArchiveWriter.h"
+#include "pack/Deflate.h"
 #include "platform/win/FileApi.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <span>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -282,4 +285,90 @@ TEST_F(ArchiveWriterGigabytes, EntriesAroundTwoGigabytesAddUpPastFourGigabytes) 
     EXPECT_TRUE(check.unzipValid) << check.output;
     EXPECT_EQ(check.entries,
               (std::vector<std::string>{"D/", "D/below.bin", "D/at.bin", "D/above.bin"}));
+}
+
+TEST_F(ArchiveWriterTest, AFileDeflatedInPiecesReadsBackWithEveryReader) {
+    // A log of some megabytes with a stretch repeated across one cut, deflated in pieces each
+    // primed with what comes before it, and files deflated whole beside it.
+    std::string text;
+    for (int line = 0; text.size() < (5 << 20); ++line) {
+        text += "2024-06-15 12:34:" + std::to_string(line % 60) + " spindle " +
+                std::to_string(line * 7919 % 100003) + " ok\n";
+    }
+    const std::string repeat = test::Noise(3000);
+    text.replace((2 << 20) - 4000, 3 * repeat.size(), repeat + repeat + repeat);
+    const std::vector<std::size_t> cuts = {1 << 20, 2 << 20, 4 << 20, text.size()};
+    struct File {
+        std::string name, content;
+    };
+    const std::vector<File> files = {
+        {"large.log", text}, {"empty.txt", ""}, {"one.txt", "1"}, {"a.ini", "[Setup]\r\nA=1\r\n"}};
+    for (const File& file : files) {
+        test::TestPrefix::WriteFile(m_d / "T" / file.name, file.content);
+    }
+    for (bool zip64 : {false, true}) {
+        SCOPED_TRACE(zip64 ? "ZIP64" : "no ZIP64");
+        ArchiveWriter writer;
+        ASSERT_TRUE(writer.Open(L"D:\\out.zip", zip64));
+        const auto* bytes = reinterpret_cast<const std::byte*>(text.data());
+        std::vector<std::vector<std::byte>> pieces(cuts.size());
+        std::uint32_t crc = 0;
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < cuts.size(); ++i) {
+            std::span<const std::byte> piece(bytes + from, cuts[i] - from);
+            ASSERT_TRUE(DeflatePiece({bytes, from}, piece, i + 1 == cuts.size(), pieces[i]));
+            crc = Crc32Combine(crc, Crc32(piece), piece.size());
+            from = cuts[i];
+        }
+        const std::wstring large = L"D:\\T\\large.log";
+        std::optional<ArchiveWriter::FileId> id = ArchiveWriter::IdentifyFile(large);
+        ASSERT_TRUE(id);
+        win::WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(win::GetFileAttributesExW(large.c_str(), win::GetFileExInfoStandard, &data));
+        ArchiveWriter::DeflatedFile joined = ArchiveWriter::MakeDeflated(
+            MakeEntryName(large), writer.GetRules(), *id, ArchiveEntryTime(data.ftLastWriteTime),
+            crc, text.size(), pieces);
+        ASSERT_EQ(joined.outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
+        ASSERT_EQ(writer.AddDeflated(MakeEntryName(large), joined), Result::Added);
+        for (const File& file : files) {
+            if (file.name != "large.log") {
+                std::wstring path = L"D:\\T\\" + std::wstring(file.name.begin(), file.name.end());
+                ASSERT_EQ(writer.AddFile(MakeEntryName(path), path), Result::Added);
+            }
+        }
+        ASSERT_TRUE(writer.Close());
+
+        // One stream in pieces is hardly larger than the same file deflated whole.
+        std::vector<std::byte> whole;
+        ASSERT_TRUE(DeflatePiece({}, {bytes, text.size()}, true, whole));
+        EXPECT_LE(joined.memory, whole.size() + whole.size() / 500 + 1024);
+
+        const fs::path manifest = m_prefix.Root() / "manifest";
+        {
+            std::ofstream out(manifest);
+            auto hex = [](const std::string& s) {
+                std::string h;
+                for (unsigned char c : s) {
+                    h += "0123456789abcdef"[c >> 4];
+                    h += "0123456789abcdef"[c & 15];
+                }
+                return h;
+            };
+            for (const File& file : files) {
+                out << hex("D/T/" + file.name) << '\t' << hex((m_d / "T" / file.name).string())
+                    << '\n';
+            }
+        }
+        std::string output;
+        EXPECT_EQ(test::RunCommand("python3 " + test::ShellQuoted(TARVOK_READERS) + " " +
+                                       test::ShellQuoted(Archive()) + " " +
+                                       test::ShellQuoted(manifest),
+                                   &output),
+                  0)
+            << output;
+        test::ArchiveCheck check =
+            test::CheckArchive(Archive(), {{"D/T/large.log", m_d / "T" / "large.log"}});
+        EXPECT_TRUE(check.valid) << check.output;
+        EXPECT_TRUE(check.unzipValid) << check.output;
+    }
 }

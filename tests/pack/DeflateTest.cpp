@@ -1,11 +1,17 @@
 #include "pack/Deflate.h"
 
+#include "pack/ZipCompress.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <zlib.h>
@@ -162,4 +168,96 @@ TEST(Deflate, Crc32OfPiecesCombines) {
         EXPECT_EQ(Crc32Combine(0x12345678u, 0x9abcdef0u, large),
                   crc32_combine(0x12345678u, 0x9abcdef0u, static_cast<z_off_t>(large)));
     }
+}
+
+namespace {
+
+std::uint64_t Le(const std::string& bytes, std::size_t at, int width) {
+    std::uint64_t value = 0;
+    for (int i = width - 1; i >= 0; --i) {
+        value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+    }
+    return value;
+}
+
+// An archive of one file entry, after the folder entries above it, written by ZipCompress:
+// through AddFile, or through AddRaw from LocalHeader and data deflated elsewhere.
+std::string OneEntry(bool zip64, const std::string& name, const std::tm& modified,
+                     const std::function<ZipCompress::Outcome(ZipCompress&)>& add) {
+    std::stringstream out;
+    ZipCompress compress;
+    EXPECT_TRUE(compress.Start(out, zip64));
+    EXPECT_EQ(compress.AddFolders(name, modified), ZipCompress::Outcome::Added);
+    EXPECT_EQ(add(compress), ZipCompress::Outcome::Added);
+    EXPECT_TRUE(compress.Close());
+    return out.str();
+}
+
+// Where the file entry's local header starts: after those of the folders, which hold no data.
+std::size_t FileEntryAt(const std::string& archive) {
+    std::size_t at = 0;
+    while (archive.compare(at, 4, "PK\x03\x04") == 0 && Le(archive, at + 18, 4) == 0 &&
+           archive[at + 30 + Le(archive, at + 26, 2) - 1] == '/') {
+        at += 30 + static_cast<std::size_t>(Le(archive, at + 26, 2) + Le(archive, at + 28, 2));
+    }
+    return at;
+}
+
+} // namespace
+
+TEST(Deflate, AnEntryOfDataDeflatedElsewhereIsTheOneAddFileWrites) {
+    std::tm modified{};
+    modified.tm_year = 2024 - 1900, modified.tm_mon = 5, modified.tm_mday = 15;
+    modified.tm_hour = 12, modified.tm_min = 34, modified.tm_sec = 56;
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const std::vector<std::byte> text = LogLike(200000, 6);
+    for (const Case& c : std::vector<Case>{
+             {"D\\T\\a.ini", "[Setup]\r\nName=1\r\n"},
+             {"D\\T\\empty.txt", ""},
+             {"one.txt", "x"},
+             {"D\\sp\xC3\xA4t\\\xE8\xA8\xAD\xE5\xAE\x9A.log",
+              std::string(reinterpret_cast<const char*>(text.data()), text.size())},
+         }) {
+        for (bool zip64 : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (zip64 ? ", ZIP64" : ""));
+            // What Poco writes itself, and its entry's data and CRC-32 (no data descriptor: the
+            // archive's stream can seek).
+            const std::string poco = OneEntry(zip64, c.name, modified, [&](ZipCompress& compress) {
+                std::istringstream in(c.content);
+                return compress.AddFile(in, c.name, modified);
+            });
+            std::size_t end = poco.rfind("PK\x05\x06");
+            ASSERT_NE(end, std::string::npos);
+            std::uint64_t directory = Le(poco, end + 16, 4);
+            if (directory == 0xFFFFFFFF) {
+                directory = Le(poco, poco.rfind("PK\x06\x06", end) + 48, 8);
+            }
+            const std::size_t entry = FileEntryAt(poco);
+            const std::size_t dataStart =
+                entry + 30 +
+                static_cast<std::size_t>(Le(poco, entry + 26, 2) + Le(poco, entry + 28, 2));
+            ASSERT_LE(dataStart, directory);
+            const std::string data = poco.substr(dataStart, directory - dataStart);
+            const auto crc = static_cast<std::uint32_t>(Le(poco, entry + 14, 4));
+            EXPECT_EQ(crc, Crc32(Bytes(c.content)));
+
+            // The same data through LocalHeader and AddRaw: every byte the same.
+            std::string header;
+            ASSERT_EQ(ZipCompress::LocalHeader(c.name, modified, zip64, crc, c.content.size(),
+                                               data.size(), header),
+                      ZipCompress::Outcome::Added);
+            const std::string ours = OneEntry(zip64, c.name, modified, [&](ZipCompress& compress) {
+                std::istringstream in(header + data);
+                return compress.AddRaw(in);
+            });
+            EXPECT_EQ(ours.size(), poco.size());
+            EXPECT_TRUE(ours == poco);
+        }
+    }
+    std::string header;
+    EXPECT_EQ(ZipCompress::LocalHeader("..\\up.ini", modified, false, 0, 1, 3, header),
+              ZipCompress::Outcome::Refused);
 }
