@@ -67,6 +67,7 @@ struct ArchiveWriter::State {
     ArchiveFaults* faults = ArchiveFaults::Installed();
     std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
+    bool pieces = false;
     bool failed = false;
 };
 
@@ -74,6 +75,12 @@ ArchiveWriter::ArchiveWriter() = default;
 
 ArchiveWriter::~ArchiveWriter() {
     Discard();
+}
+
+void ArchiveWriter::SetPieces(bool pieces) {
+    if (m_p) {
+        m_p->pieces = pieces;
+    }
 }
 
 void ArchiveWriter::SetReadingHandler(ReadingHandler handler) {
@@ -181,7 +188,7 @@ ArchiveWriter::FileFaults ArchiveWriter::NextFileFaults() {
 }
 
 ArchiveWriter::Rules ArchiveWriter::GetRules() const {
-    return m_p ? Rules{m_p->archive, m_p->keptOut, m_p->zip64} : Rules{};
+    return m_p ? Rules{m_p->archive, m_p->keptOut, m_p->zip64, m_p->pieces} : Rules{};
 }
 
 namespace {
@@ -238,6 +245,34 @@ ZipCompress::Outcome MakeEntry(const std::string& name, const std::tm& modified,
     return ZipCompress::Outcome::Added;
 }
 
+// The entry of a file deflated in pieces one after another, as workers deflate them at once.
+ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& modified, bool zip64,
+                                     std::span<const std::byte> bytes, std::string& entry) {
+    std::vector<std::vector<std::byte>> pieces;
+    std::size_t deflated = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += ArchiveWriter::kPieceBytes) {
+        std::size_t primed = std::min(at, kDeflatePrimeBytes);
+        std::size_t length = std::min(ArchiveWriter::kPieceBytes, bytes.size() - at);
+        if (!DeflatePiece(bytes.subspan(at - primed, primed), bytes.subspan(at, length),
+                          at + length == bytes.size(), pieces.emplace_back())) {
+            return ZipCompress::Outcome::Failed;
+        }
+        deflated += pieces.back().size();
+    }
+    return MakeEntry(
+        name, modified, zip64, Crc32(bytes), bytes.size(), deflated,
+        [&pieces](std::span<std::byte> out) {
+            std::size_t at = 0;
+            for (const std::vector<std::byte>& piece : pieces) {
+                std::copy(piece.begin(), piece.end(),
+                          out.begin() + static_cast<std::ptrdiff_t>(at));
+                at += piece.size();
+            }
+            return at;
+        },
+        entry);
+}
+
 // What became of a file read whole into memory and deflated there.
 enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 
@@ -245,7 +280,7 @@ enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 // second time, it is left out) and makes its entry; `info` and `modified` are then those of
 // the file as it was read.
 InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION& info,
-                        const std::string& name, bool zip64,
+                        const std::string& name, bool zip64, bool pieces,
                         const ArchiveWriter::FileFaults& faults, std::tm& modified,
                         std::string& entry) {
     constexpr std::size_t kStep = 1 << 16;
@@ -278,9 +313,14 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             std::span<const std::byte> bytes(data.data(), used);
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
-                made = MakeEntry(
-                    name, modified, zip64, Crc32(bytes), used, DeflateWholeBound(used),
-                    [bytes](std::span<std::byte> out) { return DeflateWhole(bytes, out); }, entry);
+                if (pieces && used >= ArchiveWriter::kPiecesFrom) {
+                    made = MakePiecedEntry(name, modified, zip64, bytes, entry);
+                } else {
+                    made = MakeEntry(
+                        name, modified, zip64, Crc32(bytes), used, DeflateWholeBound(used),
+                        [bytes](std::span<std::byte> out) { return DeflateWhole(bytes, out); },
+                        entry);
+                }
             } catch (const std::bad_alloc&) {
                 return InMemory::NoMemory;
             } catch (const std::length_error&) {
@@ -348,7 +388,8 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
     CheckedFileBuf buffer(
         file, info, rules.zip64, [] { return std::uint64_t{0}; }, &reading, faults, limit);
     std::string entry;
-    switch (ReadAndDeflate(buffer, info, name, rules.zip64, faults, result.modified, entry)) {
+    switch (ReadAndDeflate(buffer, info, name, rules.zip64, rules.pieces, faults, result.modified,
+                           entry)) {
     case InMemory::Made:
         result.outcome = Outcome::InMemory;
         result.id = IdOf(info);
@@ -475,7 +516,8 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     ZipCompress::Outcome outcome = ZipCompress::Outcome::Added;
     if (inMemory) {
         std::string entry;
-        switch (ReadAndDeflate(buffer, info, name, m_p->zip64, faults, modified, entry)) {
+        switch (
+            ReadAndDeflate(buffer, info, name, m_p->zip64, m_p->pieces, faults, modified, entry)) {
         case InMemory::Made: {
             outcome = AddFolders(name, modified);
             if (outcome == ZipCompress::Outcome::Added) {

@@ -1,5 +1,6 @@
 #include "pack/DeflateAhead.h"
 
+#include "pack/Deflate.h"
 #include "platform/win/FileApi.h"
 #include "platform/win/System.h"
 #include "platform/win/Text.h"
@@ -12,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -25,6 +27,25 @@ std::uint64_t RoomForOneFile(std::uint64_t perFile) {
 }
 
 } // namespace
+
+// A file deflated in pieces by several workers, read whole first. The pieces are the file's
+// kPieceBytes one after another, each primed with the bytes before it, so that the entry is
+// the one that DeflateFile makes of the file.
+struct DeflateAhead::Split {
+    std::size_t index = 0;
+    std::wstring entryName;
+    std::wstring key;
+    ArchiveWriter::FileId id;
+    std::tm modified{};
+    std::vector<std::byte> data;
+    // Under the state's lock: the pieces taken up, deflated, and what they made.
+    std::size_t next = 0;
+    std::size_t finished = 0;
+    std::uint64_t deflated = 0; // the bytes of the file in the pieces finished
+    std::vector<std::vector<std::byte>> pieces;
+    std::vector<std::uint32_t> crcs;
+    bool failed = false;
+};
 
 struct DeflateAhead::State {
     struct Entry {
@@ -48,6 +69,12 @@ struct DeflateAhead::State {
     // What the writer was through with, freed by the next worker that takes up a file: the
     // writer's thread spends no time on memory that the workers' threads allocated.
     std::vector<std::string> given;
+    // Files deflated in pieces whose pieces are not all taken up yet, in the order of the files.
+    std::deque<std::shared_ptr<Split>> splits;
+    int maxWorkers = 0;
+    // The workers that the work asks for: one more whenever the writer waits, all of them once
+    // a file is deflated in pieces. The writer starts them (Wait).
+    int wantedWorkers = 1;
     std::size_t first = 0;    // the index of entries.front()
     std::size_t next = 0;     // the next file to take up
     std::size_t lowest = 0;   // the first file not yet let in to read
@@ -96,6 +123,27 @@ struct DeflateAhead::State {
         }
     }
 
+    // A file its workers are through with, for the writer.
+    void Publish(std::size_t index, ArchiveWriter::DeflatedFile done, std::wstring entryName,
+                 std::wstring key, std::vector<std::uint64_t>& looks) {
+        using Outcome = ArchiveWriter::DeflatedFile::Outcome;
+        Entry& entry = At(index);
+        // What it holds now, the file's size having been a guess.
+        std::uint64_t bytes = done.outcome == Outcome::InMemory ? done.memory : 0;
+        held = held - entry.held + bytes;
+        peak = std::max(peak, held);
+        entry.held = bytes;
+        entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
+        looks.clear();
+        entry.done = std::move(done);
+        entry.entryName = std::move(entryName);
+        entry.key = std::move(key);
+        if (waitedFor.load(std::memory_order_relaxed) == index) {
+            writer.notify_one();
+        }
+        MemoryMoved();
+    }
+
     // Tells the writer of a look into the file it waits for, at most once a frame: it hears
     // every look when it wakes, and a file of many small pieces costs it no wake for each.
     void WakeWriterFor(std::size_t index) {
@@ -114,6 +162,7 @@ DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
     m_pState->rules = archive.GetRules();
     m_pState->budget = std::min(memory.most, memory.perWorker * static_cast<unsigned>(workers));
     m_pState->perFile = memory.perFile;
+    m_pState->maxWorkers = workers;
     // One worker to begin with; more join while the writer has to wait for them (Wait), so
     // that their number follows what the files cost. With none, the writer reads every file
     // itself.
@@ -157,7 +206,7 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
                                       std::chrono::milliseconds timeout) {
     State& state = *m_pState;
     News news;
-    bool waited = false;
+    int wanted = 0;
     {
         std::unique_lock lock(state.mutex);
         if (index < state.first || index >= state.Added()) {
@@ -170,10 +219,16 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
             state.MemoryMoved();
         }
         if (!hasNews()) {
-            waited = true;
-            state.waitedFor = index;
-            state.writer.wait_for(lock, timeout, hasNews);
-            state.waitedFor = kNobody;
+            // The writer waits: the workers are behind it, and one more may join them.
+            state.wantedWorkers = std::max(state.wantedWorkers, m_nWorkers + 1);
+            if (state.wantedWorkers <= m_nWorkers || m_nWorkers >= m_nMaxWorkers) {
+                state.waitedFor = index;
+                state.writer.wait_for(lock, timeout, [&] {
+                    return hasNews() ||
+                           (state.wantedWorkers > m_nWorkers && m_nWorkers < m_nMaxWorkers);
+                });
+                state.waitedFor = kNobody;
+            }
         }
         if (entry.looks.size() > seen) {
             news.looks.assign(entry.looks.begin() + static_cast<std::ptrdiff_t>(seen),
@@ -186,10 +241,9 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
             news.entryName = std::move(entry.entryName);
             news.key = std::move(entry.key);
         }
+        wanted = state.wantedWorkers;
     }
-    // The writer waited: the workers are behind it, and one more may join them.
-    if (waited) {
-        StartWorker();
+    while (m_nWorkers < std::min(wanted, m_nMaxWorkers) && StartWorker()) {
     }
     return news;
 }
@@ -245,10 +299,27 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
     std::unique_lock lock(state->mutex);
     for (;;) {
         ++state->idle;
-        state->files.wait(
-            lock, [&] { return state->stopped || state->next < state->Added() || state->ended; });
+        state->files.wait(lock, [&] {
+            return state->stopped || !state->splits.empty() || state->next < state->Added() ||
+                   state->ended;
+        });
         --state->idle;
-        if (state->stopped || state->next == state->Added()) {
+        if (state->stopped) {
+            return;
+        }
+        // The pieces of a large file first: the file that the writer reaches first waits least.
+        if (!state->splits.empty()) {
+            std::shared_ptr<Split> split = state->splits.front();
+            std::size_t piece = split->next++;
+            if (split->next == split->pieces.size()) {
+                state->splits.pop_front();
+            }
+            lock.unlock();
+            DeflatePieceOf(*state, split, piece);
+            lock.lock();
+            continue;
+        }
+        if (state->next == state->Added()) {
             return;
         }
         std::size_t index = state->next++;
@@ -260,9 +331,14 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         given.clear();
 
         // Let in by the memory it takes (State::Fits). Nothing here allocates, so that a
-        // worker that failed can still take its turn.
+        // worker that failed can still take its turn. A file large enough to be deflated in
+        // pieces is left by DeflateFile once it is let in (`split`), and deflated in pieces by
+        // every worker that is free.
         bool admitted = false;
-        auto admit = [&state, index, &admitted](std::uint64_t memory) {
+        bool split = false;
+        const bool mayPiece = state->rules.pieces && !faults.readableBytes && !faults.entryLimit &&
+                              !faults.deflateFails;
+        auto admit = [&state, index, &admitted, &split, mayPiece](std::uint64_t memory) {
             std::unique_lock held(state->mutex);
             if (!state->Fits(index, memory)) {
                 ++state->waitingForMemory;
@@ -275,7 +351,9 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             }
             admitted = true;
             state->Admit(index, memory);
-            return true;
+            // DeflateFile lets in the file and its entry: twice its size, about.
+            split = mayPiece && memory >= 2 * ArchiveWriter::kPiecesFrom;
+            return !split;
         };
         auto reading = [&state, index, &looks](std::uint64_t bytesRead) {
             looks.push_back(bytesRead);
@@ -297,6 +375,16 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             if (file.deflate) {
                 done = ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules, faults,
                                                   state->perFile, admit, reading);
+                if (split) {
+                    split = false;
+                    if (StartSplit(*state, index, file.filePath, entryName, key, done.id)) {
+                        lock.lock();
+                        continue; // its pieces' workers tell the writer
+                    }
+                    // Not in pieces after all (it changed, or memory was refused): whole.
+                    done = ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules,
+                                                      faults, state->perFile, nullptr, reading);
+                }
             } else if (std::optional<ArchiveWriter::FileId> id =
                            ArchiveWriter::IdentifyFile(file.filePath)) {
                 done.outcome = Outcome::ForAddFile;
@@ -317,21 +405,146 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         if (!admitted) {
             state->Admit(index, 0); // it takes none, and takes its place in the order
         }
-        State::Entry& entry = state->At(index);
-        // What it holds now, the file's size having been a guess.
-        std::uint64_t held = done.outcome == Outcome::InMemory ? done.memory : 0;
-        state->held = state->held - entry.held + held;
-        state->peak = std::max(state->peak, state->held);
-        entry.held = held;
-        entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
-        looks.clear();
-        entry.done = std::move(done);
-        entry.entryName = std::move(entryName);
-        entry.key = std::move(key);
-        if (state->waitedFor.load(std::memory_order_relaxed) == index) {
-            state->writer.notify_one();
+        state->Publish(index, std::move(done), std::move(entryName), std::move(key), looks);
+    }
+}
+
+bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstring& filePath,
+                              const std::wstring& entryName, const std::wstring& key,
+                              ArchiveWriter::FileId id) {
+    auto split = std::make_shared<Split>();
+    split->index = index;
+    split->entryName = entryName;
+    split->key = key;
+    // Read whole at once (the disk's part is small beside the deflate's), then deflated in
+    // pieces from memory; a file that changed meanwhile is deflated whole by DeflateFile,
+    // which reads it once more.
+    win::HANDLE file =
+        win::CreateFileW(filePath.c_str(), win::GENERIC_READ,
+                         win::FILE_SHARE_READ | win::FILE_SHARE_WRITE | win::FILE_SHARE_DELETE,
+                         nullptr, win::OPEN_EXISTING, 0, nullptr);
+    if (file == win::INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    struct Close {
+        win::HANDLE file;
+        ~Close() { win::CloseHandle(file); }
+    } close{file};
+    win::BY_HANDLE_FILE_INFORMATION before;
+    if (!win::GetFileInformationByHandle(file, &before) || ArchiveWriter::FileId::Of(file) != id) {
+        return false;
+    }
+    const std::uint64_t size = win::JoinHalves(before.nFileSizeHigh, before.nFileSizeLow);
+    if (size < ArchiveWriter::kPiecesFrom || size > ArchiveWriter::kWholeInMemory ||
+        size > state.perFile) {
+        return false;
+    }
+    split->data.resize(static_cast<std::size_t>(size) + 1); // one more: the end is found
+    std::size_t used = 0;
+    for (;;) {
+        if (state.stopped) {
+            return false;
         }
-        state->MemoryMoved();
+        win::DWORD want = static_cast<win::DWORD>(
+            std::min<std::size_t>(ArchiveWriter::kPieceBytes, split->data.size() - used));
+        win::DWORD read = 0;
+        if (want == 0 || !win::ReadFile(file, split->data.data() + used, want, &read, nullptr)) {
+            break;
+        }
+        used += read;
+        if (read == 0) {
+            break;
+        }
+    }
+    win::BY_HANDLE_FILE_INFORMATION after;
+    if (used != size || !win::GetFileInformationByHandle(file, &after) ||
+        after.nFileSizeHigh != before.nFileSizeHigh || after.nFileSizeLow != before.nFileSizeLow ||
+        after.ftLastWriteTime.dwLowDateTime != before.ftLastWriteTime.dwLowDateTime ||
+        after.ftLastWriteTime.dwHighDateTime != before.ftLastWriteTime.dwHighDateTime) {
+        return false;
+    }
+    split->data.resize(used);
+    split->id = id;
+    split->modified = ArchiveEntryTime(before.ftLastWriteTime);
+    std::size_t pieces = (used + ArchiveWriter::kPieceBytes - 1) / ArchiveWriter::kPieceBytes;
+    split->pieces.resize(pieces);
+    split->crcs.resize(pieces);
+    std::lock_guard lock(state.mutex);
+    state.splits.push_back(split);
+    if (state.idle > 0) {
+        state.files.notify_all();
+    }
+    // Its pieces are work for every worker there may be.
+    state.wantedWorkers = state.maxWorkers;
+    if (state.waitedFor.load(std::memory_order_relaxed) != kNobody) {
+        state.writer.notify_one();
+    }
+    return true;
+}
+
+void DeflateAhead::DeflatePieceOf(State& state, const std::shared_ptr<Split>& split,
+                                  std::size_t piece) {
+    std::span<const std::byte> data(split->data);
+    const std::size_t at = piece * ArchiveWriter::kPieceBytes;
+    const std::size_t primed = std::min(at, kDeflatePrimeBytes);
+    const std::size_t length = std::min(ArchiveWriter::kPieceBytes, data.size() - at);
+    std::vector<std::byte> out;
+    std::uint32_t crc = 0;
+    bool deflated = false;
+    if (!state.stopped) {
+        try {
+            crc = Crc32(data.subspan(at, length));
+            deflated = DeflatePiece(data.subspan(at - primed, primed), data.subspan(at, length),
+                                    at + length == data.size(), out);
+        } catch (...) {
+            deflated = false; // its memory refused: the file is deflated whole
+        }
+    }
+    std::unique_lock lock(state.mutex);
+    if (state.stopped) {
+        return;
+    }
+    split->pieces[piece] = std::move(out);
+    split->crcs[piece] = crc;
+    split->failed = split->failed || !deflated;
+    split->deflated += length;
+    State::Entry& entry = state.At(split->index);
+    entry.looks.push_back(split->deflated);
+    state.WakeWriterFor(split->index);
+    if (++split->finished < split->pieces.size()) {
+        return;
+    }
+    lock.unlock();
+
+    // The last piece: the entry is made of them all.
+    ArchiveWriter::DeflatedFile done;
+    try {
+        if (!split->failed) {
+            std::uint32_t whole = split->crcs.front();
+            for (std::size_t i = 1; i < split->crcs.size(); ++i) {
+                std::size_t bytes = std::min(ArchiveWriter::kPieceBytes,
+                                             data.size() - i * ArchiveWriter::kPieceBytes);
+                whole = Crc32Combine(whole, split->crcs[i], bytes);
+            }
+            done = ArchiveWriter::MakeDeflated(split->entryName, state.rules, split->id,
+                                               split->modified, whole, data.size(), split->pieces);
+        }
+    } catch (...) {
+        split->failed = true;
+    }
+    if (split->failed) {
+        // The writer reads and deflates it itself.
+        done = ArchiveWriter::DeflatedFile();
+        done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
+        done.id = split->id;
+    }
+    std::vector<std::byte>().swap(split->data);
+    std::vector<std::vector<std::byte>>().swap(split->pieces);
+    std::vector<std::uint64_t> none;
+    lock.lock();
+    if (!state.stopped) {
+        state.Publish(split->index, std::move(done), std::move(split->entryName),
+                      std::move(split->key), none);
     }
 }
 

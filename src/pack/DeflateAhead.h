@@ -90,7 +90,16 @@ public:
 
 private:
     struct State;
+    struct Split;
     static void Work(std::shared_ptr<State> state);
+    // Reads a file that DeflateFile let in and left for its size, and hands out its pieces;
+    // false when it is to be deflated whole after all.
+    static bool StartSplit(State& state, std::size_t index, const std::wstring& filePath,
+                           const std::wstring& entryName, const std::wstring& key,
+                           ArchiveWriter::FileId id);
+    // Deflates one piece; the worker of the last piece makes the entry and tells the writer.
+    static void DeflatePieceOf(State& state, const std::shared_ptr<Split>& split,
+                               std::size_t piece);
     // One more worker, if fewer than asked for run and a thread can be had.
     bool StartWorker();
 

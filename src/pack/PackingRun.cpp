@@ -41,9 +41,13 @@ std::size_t EntryKeyHash(const std::wstring& path) {
 } // namespace
 
 PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers,
-                       DeflateAhead::Memory memory)
-    : m_job(job), m_nWorkers(workers), m_memory(memory), m_observer(observer),
+                       DeflateAhead::Memory memory, bool pieces)
+    : m_job(job), m_nWorkers(workers), m_memory(memory), m_bPieces(pieces), m_observer(observer),
       m_dTotalKB(job.SelectedTotals().m_dSizeKB) {}
+
+bool PackingRun::DefaultPieces() {
+    return DeflateAhead::UsableProcessors() >= kPiecesProcessors;
+}
 
 int PackingRun::DefaultWorkers() {
     int processors = DeflateAhead::UsableProcessors();
@@ -83,6 +87,7 @@ PackingRun::Result PackingRun::Run() {
     }
     ArchiveWriter archive;
     m_bArchiveFailed = !archive.Open(m_job.m_strTargetFile, zip64);
+    archive.SetPieces(m_bPieces);
     // Within a file the observer hears of every piece read and can stop the run there.
     archive.SetReadingHandler([this](std::uint64_t bytesRead) { return Looked(bytesRead); });
 

@@ -32,12 +32,18 @@ public:
 
     // The job is read, not changed, and must outlive the run. With no workers the run reads and
     // deflates each file itself.
+    // `pieces`: large files are deflated in pieces (ArchiveWriter::SetPieces), whether or not
+    // there are workers, so that the archive is the same either way.
     PackingRun(const ZipJob& job, PackingObserver& observer, int workers = DefaultWorkers(),
-               DeflateAhead::Memory memory = {});
+               DeflateAhead::Memory memory = {}, bool pieces = DefaultPieces());
 
     // One worker for each processor the process may use; none where it has one, since the run
     // would only wait for it.
     static int DefaultWorkers();
+    // Pieces where the process may use kPiecesProcessors or more: on fewer, one large file
+    // on one worker costs less than its pieces do, while the others deflate the rest.
+    static bool DefaultPieces();
+    static constexpr int kPiecesProcessors = 8;
 
     // Carries the run out; a run object serves one run.
     Result Run();
@@ -77,6 +83,7 @@ private:
     const ZipJob& m_job;
     int m_nWorkers;
     DeflateAhead::Memory m_memory;
+    bool m_bPieces;
     // The report's own file, never one of the sources.
     std::optional<ArchiveWriter::FileId> m_reportId;
     PackingObserver& m_observer;
