@@ -83,8 +83,9 @@ struct DeflateAhead::State {
     int waitingForMemory = 0;
     std::atomic<std::size_t> waitedFor = kNobody; // the file the writer waits for
     std::atomic<bool> stopped = false;
-    std::uint64_t held = 0;
-    std::uint64_t peak = 0;
+    // Changed under the lock, or by a worker alone where the budget has room (TryAdmit).
+    std::atomic<std::uint64_t> held = 0;
+    std::atomic<std::uint64_t> peak = 0;
     std::uint64_t budget = 0;
     std::uint64_t perFile = 0;
     bool ended = false;
@@ -104,12 +105,35 @@ struct DeflateAhead::State {
                (index == lowest && (held == 0 || held + memory <= budget)) || index <= writerAt;
     }
 
-    void Admit(std::size_t index, std::uint64_t bytes) {
+    void CountHeld(std::uint64_t more, std::uint64_t less) {
+        std::uint64_t now = held.fetch_add(more - less) + more - less;
+        std::uint64_t most = peak.load();
+        while (now > most && !peak.compare_exchange_weak(most, now)) {
+        }
+    }
+
+    // Lets a file in without the lock where the budget has room for it and for the next one in
+    // order: the file is counted as let in (Admit) when its worker next takes the lock.
+    bool TryAdmit(std::uint64_t memory) {
+        std::uint64_t now = held.load();
+        while (now + memory + RoomForOneFile(perFile) <= budget) {
+            if (held.compare_exchange_weak(now, now + memory)) {
+                CountHeld(0, 0);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Counts a file as let in with `bytes` more than it held (those that TryAdmit counted
+    // already: `counted`).
+    void Admit(std::size_t index, std::uint64_t bytes, bool counted = false) {
         Entry& entry = At(index);
         entry.admitted = true;
-        entry.held = bytes;
-        held += bytes;
-        peak = std::max(peak, held);
+        entry.held += bytes;
+        if (!counted) {
+            CountHeld(bytes, 0);
+        }
         while (lowest < Added() && At(lowest).admitted) {
             ++lowest;
         }
@@ -130,8 +154,7 @@ struct DeflateAhead::State {
         Entry& entry = At(index);
         // What it holds now, the file's size having been a guess.
         std::uint64_t bytes = done.outcome == Outcome::InMemory ? done.memory : 0;
-        held = held - entry.held + bytes;
-        peak = std::max(peak, held);
+        CountHeld(bytes, entry.held);
         entry.held = bytes;
         entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
         looks.clear();
@@ -186,13 +209,26 @@ DeflateAhead::~DeflateAhead() {
 }
 
 void DeflateAhead::Add(File file) {
-    ArchiveWriter::FileFaults faults = m_archive.NextFileFaults();
+    std::vector<File> files;
+    files.push_back(std::move(file));
+    Add(files);
+}
+
+void DeflateAhead::Add(std::vector<File>& files) {
+    std::vector<ArchiveWriter::FileFaults> faults;
+    faults.reserve(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        faults.push_back(m_archive.NextFileFaults());
+    }
     std::lock_guard lock(m_pState->mutex);
-    State::Entry& entry = m_pState->entries.emplace_back();
-    entry.file = std::move(file);
-    entry.faults = faults;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        State::Entry& entry = m_pState->entries.emplace_back();
+        entry.file = std::move(files[i]);
+        entry.faults = faults[i];
+    }
+    files.clear();
     if (m_pState->idle > 0) {
-        m_pState->files.notify_one();
+        m_pState->files.notify_all();
     }
 }
 
@@ -262,7 +298,7 @@ void DeflateAhead::LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file) {
     if (!entry.taken) {
         return; // still its worker's: it goes with the state
     }
-    state.held -= entry.held;
+    state.CountHeld(0, entry.held);
     entry.held = 0;
     entry.letGo = true;
     if (data.capacity() > 0) {
@@ -335,10 +371,18 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         // pieces is left by DeflateFile once it is let in (`split`), and deflated in pieces by
         // every worker that is free.
         bool admitted = false;
+        std::uint64_t pending = 0; // let in by TryAdmit, not yet counted as let in
         bool split = false;
         const bool mayPiece = state->rules.pieces && !faults.readableBytes && !faults.entryLimit &&
                               !faults.deflateFails;
-        auto admit = [&state, index, &admitted, &split, mayPiece](std::uint64_t memory) {
+        auto admit = [&state, index, &admitted, &pending, &split, mayPiece](std::uint64_t memory) {
+            // DeflateFile lets in the file and its entry: twice its size, about.
+            split = mayPiece && memory >= 2 * ArchiveWriter::kPiecesFrom;
+            if (state->TryAdmit(memory)) {
+                admitted = true;
+                pending = memory;
+                return !split;
+            }
             std::unique_lock held(state->mutex);
             if (!state->Fits(index, memory)) {
                 ++state->waitingForMemory;
@@ -351,8 +395,6 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             }
             admitted = true;
             state->Admit(index, memory);
-            // DeflateFile lets in the file and its entry: twice its size, about.
-            split = mayPiece && memory >= 2 * ArchiveWriter::kPiecesFrom;
             return !split;
         };
         auto reading = [&state, index, &looks](std::uint64_t bytesRead) {
@@ -377,7 +419,8 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                                                   state->perFile, admit, reading);
                 if (split) {
                     split = false;
-                    if (StartSplit(*state, index, file.filePath, entryName, key, done.id)) {
+                    if (StartSplit(*state, index, file.filePath, entryName, key, done.id,
+                                   pending)) {
                         lock.lock();
                         continue; // its pieces' workers tell the writer
                     }
@@ -402,8 +445,9 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         if (state->stopped) {
             return;
         }
-        if (!admitted) {
-            state->Admit(index, 0); // it takes none, and takes its place in the order
+        if (!admitted || pending > 0) {
+            // Counted as let in now; one that was not takes none, and takes its place.
+            state->Admit(index, std::exchange(pending, 0), true);
         }
         state->Publish(index, std::move(done), std::move(entryName), std::move(key), looks);
     }
@@ -411,7 +455,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
 
 bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstring& filePath,
                               const std::wstring& entryName, const std::wstring& key,
-                              ArchiveWriter::FileId id) {
+                              ArchiveWriter::FileId id, std::uint64_t pending) {
     auto split = std::make_shared<Split>();
     split->index = index;
     split->entryName = entryName;
@@ -470,6 +514,9 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->pieces.resize(pieces);
     split->crcs.resize(pieces);
     std::lock_guard lock(state.mutex);
+    if (pending > 0) {
+        state.Admit(index, pending, true);
+    }
     state.splits.push_back(split);
     if (state.idle > 0) {
         state.files.notify_all();
@@ -550,12 +597,12 @@ void DeflateAhead::DeflatePieceOf(State& state, const std::shared_ptr<Split>& sp
 
 std::uint64_t DeflateAhead::PeakMemory() const {
     std::lock_guard lock(m_pState->mutex);
-    return m_pState->peak;
+    return m_pState->peak.load();
 }
 
 std::uint64_t DeflateAhead::HeldMemory() const {
     std::lock_guard lock(m_pState->mutex);
-    return m_pState->held;
+    return m_pState->held.load();
 }
 
 int DeflateAhead::UsableProcessors() {

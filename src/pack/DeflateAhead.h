@@ -65,6 +65,8 @@ public:
 
     // Adds the next file (on the writer's thread, which asks the archive's faults for it here).
     void Add(File file);
+    // Adds the next files, in order, at once; `files` is left empty.
+    void Add(std::vector<File>& files);
     // No file is added after this; the workers end when every file is taken up.
     void EndOfFiles();
     // News of the `index`-th file added, beyond the first `seen` looks: waits until there is
@@ -93,10 +95,11 @@ private:
     struct Split;
     static void Work(std::shared_ptr<State> state);
     // Reads a file that DeflateFile let in and left for its size, and hands out its pieces;
-    // false when it is to be deflated whole after all.
+    // false when it is to be deflated whole after all. `pending`: the memory it was let in
+    // with that is yet to be counted as its own (State::TryAdmit), counted when it returns true.
     static bool StartSplit(State& state, std::size_t index, const std::wstring& filePath,
                            const std::wstring& entryName, const std::wstring& key,
-                           ArchiveWriter::FileId id);
+                           ArchiveWriter::FileId id, std::uint64_t pending);
     // Deflates one piece; the worker of the last piece makes the entry and tells the writer.
     static void DeflatePieceOf(State& state, const std::shared_ptr<Split>& split,
                                std::size_t piece);

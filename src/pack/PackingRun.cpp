@@ -214,12 +214,13 @@ void PackingRun::HandOut(DeflateAhead& ahead) {
         const std::wstring& file = *pending.next;
         // A name met before is stored once at most: its file is only identified.
         bool first = m_setHandedOut.insert(EntryKeyHash(file)).second;
-        ahead.Add({file, first});
+        m_lstHandOut.push_back({file, first});
         ++m_nHandedOut;
         if (++pending.next == pending.end) {
             m_lstPending.pop_front();
         }
     }
+    ahead.Add(m_lstHandOut); // at once: the workers' lock is taken once for all of them
     if (m_lstPending.empty() && m_bAllCollected && !std::exchange(m_bEndTold, true)) {
         ahead.EndOfFiles();
     }

@@ -108,7 +108,8 @@ private:
         const std::wstring* end;
     };
     std::deque<Pending> m_lstPending;
-    std::size_t m_nCollected = 0; // the files of the sources collected so far
+    std::vector<DeflateAhead::File> m_lstHandOut; // for reuse: the files handed out at once
+    std::size_t m_nCollected = 0;                 // the files of the sources collected so far
     std::size_t m_nHandedOut = 0;
     std::size_t m_nWriterAt = 0; // the index of the file the writer packs
     bool m_bAllCollected = false;
