@@ -156,7 +156,11 @@ struct DeflateAhead::State {
         std::uint64_t bytes = done.outcome == Outcome::InMemory ? done.memory : 0;
         CountHeld(bytes, entry.held);
         entry.held = bytes;
-        entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
+        try {
+            entry.looks.insert(entry.looks.end(), looks.begin(), looks.end());
+        } catch (...) {
+            // No room for them: the writer hears less of the progress, and the file still.
+        }
         looks.clear();
         entry.done = std::move(done);
         entry.entryName = std::move(entryName);
@@ -193,12 +197,16 @@ DeflateAhead::DeflateAhead(ArchiveWriter& archive, int workers, Memory memory)
 }
 
 bool DeflateAhead::StartWorker() {
-    // Each worker reports per file (Work), so no failure of its own is left to report.
-    if (m_nWorkers < m_nMaxWorkers && m_pool.Submit([state = m_pState] { Work(state); }, {})) {
-        ++m_nWorkers;
-        return true;
+    if (m_nWorkers >= m_nMaxWorkers) {
+        return false;
     }
-    return false;
+    // Each worker reports per file (Work), so no failure of its own is left to report.
+    if (!m_pool.Submit([state = m_pState] { Work(state); }, {})) {
+        m_nMaxWorkers = m_nWorkers; // no thread to be had: the ones there are do the work
+        return false;
+    }
+    ++m_nWorkers;
+    return true;
 }
 
 DeflateAhead::~DeflateAhead() {
@@ -514,10 +522,10 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->pieces.resize(pieces);
     split->crcs.resize(pieces);
     std::lock_guard lock(state.mutex);
+    state.splits.push_back(split);
     if (pending > 0) {
         state.Admit(index, pending, true);
     }
-    state.splits.push_back(split);
     if (state.idle > 0) {
         state.files.notify_all();
     }
@@ -555,26 +563,31 @@ void DeflateAhead::DeflatePieceOf(State& state, const std::shared_ptr<Split>& sp
     split->crcs[piece] = crc;
     split->failed = split->failed || !deflated;
     split->deflated += length;
-    State::Entry& entry = state.At(split->index);
-    entry.looks.push_back(split->deflated);
-    state.WakeWriterFor(split->index);
+    try {
+        state.At(split->index).looks.push_back(split->deflated);
+        state.WakeWriterFor(split->index);
+    } catch (...) {
+        // No room for the look: the writer hears of the file when it is done.
+    }
     if (++split->finished < split->pieces.size()) {
         return;
     }
     lock.unlock();
 
-    // The last piece: the entry is made of them all.
+    // The last piece: the entry is made of them all, once the file's bytes are freed.
+    const std::uint64_t size = data.size();
+    std::vector<std::byte>().swap(split->data);
     ArchiveWriter::DeflatedFile done;
     try {
         if (!split->failed) {
             std::uint32_t whole = split->crcs.front();
             for (std::size_t i = 1; i < split->crcs.size(); ++i) {
-                std::size_t bytes = std::min(ArchiveWriter::kPieceBytes,
-                                             data.size() - i * ArchiveWriter::kPieceBytes);
+                std::uint64_t bytes = std::min<std::uint64_t>(
+                    ArchiveWriter::kPieceBytes, size - i * ArchiveWriter::kPieceBytes);
                 whole = Crc32Combine(whole, split->crcs[i], bytes);
             }
             done = ArchiveWriter::MakeDeflated(split->entryName, state.rules, split->id,
-                                               split->modified, whole, data.size(), split->pieces);
+                                               split->modified, whole, size, split->pieces);
         }
     } catch (...) {
         split->failed = true;
@@ -585,7 +598,6 @@ void DeflateAhead::DeflatePieceOf(State& state, const std::shared_ptr<Split>& sp
         done.outcome = ArchiveWriter::DeflatedFile::Outcome::ForAddFile;
         done.id = split->id;
     }
-    std::vector<std::byte>().swap(split->data);
     std::vector<std::vector<std::byte>>().swap(split->pieces);
     std::vector<std::uint64_t> none;
     lock.lock();
