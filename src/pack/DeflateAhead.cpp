@@ -68,7 +68,9 @@ struct DeflateAhead::State {
     std::deque<Entry> entries;      // the files added and not yet let go, by index - first
     // What the writer was through with, freed by the next worker that takes up a file: the
     // writer's thread spends no time on memory that the workers' threads allocated.
+    // It counts as held until it is freed.
     std::vector<std::string> given;
+    std::uint64_t givenHeld = 0;
     // Files deflated in pieces whose pieces are not all taken up yet, in the order of the files.
     std::deque<std::shared_ptr<Split>> splits;
     int maxWorkers = 0;
@@ -80,7 +82,7 @@ struct DeflateAhead::State {
     std::size_t lowest = 0;   // the first file not yet let in to read
     std::size_t writerAt = 0; // the file the writer stores or waits for
     int idle = 0;             // workers waiting for a file
-    int waitingForMemory = 0;
+    std::atomic<int> waitingForMemory = 0;
     std::atomic<std::size_t> waitedFor = kNobody; // the file the writer waits for
     std::atomic<bool> stopped = false;
     // Changed under the lock, or by a worker alone where the budget has room (TryAdmit).
@@ -138,6 +140,25 @@ struct DeflateAhead::State {
             ++lowest;
         }
         MemoryMoved(); // the next in order may fit now
+    }
+
+    // Takes what the writer gave back, to be freed outside the lock and then uncounted
+    // (Freed); the bytes it held.
+    std::uint64_t TakeGiven(std::vector<std::string>& out) {
+        out.swap(given);
+        return std::exchange(givenHeld, 0);
+    }
+
+    // What TakeGiven took is freed (not under the lock).
+    void Freed(std::vector<std::string>& taken, std::uint64_t bytes) {
+        taken.clear();
+        if (bytes > 0) {
+            CountHeld(0, bytes);
+            if (waitingForMemory > 0) {
+                std::lock_guard lock(mutex);
+                memory.notify_all();
+            }
+        }
     }
 
     // Memory was freed or the order moved: workers that wait for memory look again.
@@ -306,16 +327,21 @@ void DeflateAhead::LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file) {
     if (!entry.taken) {
         return; // still its worker's: it goes with the state
     }
-    state.CountHeld(0, entry.held);
-    entry.held = 0;
-    entry.letGo = true;
-    if (data.capacity() > 0) {
+    bool given = false;
+    if (file != nullptr) {
         try {
             state.given.push_back(std::move(data));
+            state.givenHeld += entry.held; // until a worker frees it
+            given = true;
         } catch (...) {
             // No room to hand it on: freed here with `data`.
         }
     }
+    if (!given) {
+        state.CountHeld(0, entry.held);
+    }
+    entry.held = 0;
+    entry.letGo = true;
     // A run of many files keeps nothing of those the writer is through with.
     while (!state.entries.empty() && state.entries.front().letGo) {
         state.entries.pop_front();
@@ -370,9 +396,9 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         File file = std::move(state->At(index).file);
         ArchiveWriter::FileFaults faults = state->At(index).faults;
         std::vector<std::string> given;
-        given.swap(state->given);
+        std::uint64_t givenBytes = state->TakeGiven(given);
         lock.unlock();
-        given.clear();
+        state->Freed(given, givenBytes);
 
         // Let in by the memory it takes (State::Fits). Nothing here allocates, so that a
         // worker that failed can still take its turn. A file large enough to be deflated in
@@ -392,10 +418,17 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
                 return !split;
             }
             std::unique_lock held(state->mutex);
-            if (!state->Fits(index, memory)) {
+            while (!state->stopped && !state->Fits(index, memory)) {
+                // What the writer gave back is freed first: it may make the room.
+                std::vector<std::string> given;
+                if (std::uint64_t bytes = state->TakeGiven(given); bytes > 0) {
+                    held.unlock();
+                    state->Freed(given, bytes);
+                    held.lock();
+                    continue;
+                }
                 ++state->waitingForMemory;
-                state->memory.wait(held,
-                                   [&] { return state->stopped || state->Fits(index, memory); });
+                state->memory.wait(held);
                 --state->waitingForMemory;
             }
             if (state->stopped) {

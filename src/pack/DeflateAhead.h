@@ -74,7 +74,8 @@ public:
     // it holds counts until the writer lets it go.
     News Wait(std::size_t index, std::size_t seen, std::chrono::milliseconds timeout);
     // The writer is through with the `index`-th file, whose `done` it was given, and gives back
-    // what it held, which a worker frees; nothing for a file it was not given.
+    // what it held, which a worker frees (it counts against the budget until then); nothing
+    // for a file it was not given.
     void LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file = nullptr);
 
     // The workers that got a thread so far; with none, nothing is deflated ahead. One begins,
@@ -84,7 +85,8 @@ public:
     // The most memory that the files taken up held at once, by their sizes before they were
     // read and by what they held once deflated, until the writer let them go.
     std::uint64_t PeakMemory() const;
-    // What the files taken up and not yet let go hold now.
+    // What the files taken up and not yet let go hold now, with what was given back and is not
+    // freed yet.
     std::uint64_t HeldMemory() const;
 
     // The processors this process may run on: as many workers deflate at once.
