@@ -174,7 +174,8 @@ void Measure(const std::string& tree, const fs::path& root, int rounds) {
     std::size_t whole = 0, one = 0, zlib = 0;
     std::vector<std::size_t> pieceSizes = {512 << 10, 1 << 20, 4 << 20};
     std::vector<std::size_t> joined(pieceSizes.size());
-    std::vector<double> slowest(pieceSizes.size());
+    std::vector<double> slowest(pieceSizes.size()), allPieces(pieceSizes.size());
+    double wholeSeconds = 0;
     std::size_t large = 0;
     for (const Bytes& file : files) {
         if (file.size() < (8u << 20)) {
@@ -183,17 +184,21 @@ void Measure(const std::string& tree, const fs::path& root, int rounds) {
         ++large;
         std::span<const std::byte> data(file);
         Bytes out;
+        double before = ThreadSeconds();
         whole += Whole(data);
+        wholeSeconds += ThreadSeconds() - before;
         zlib += Zlib9(data);
         DeflatePiece({}, data, true, out);
         one += out.size();
         for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
             for (std::size_t from = 0; from < data.size(); from += pieceSizes[p]) {
                 std::size_t size = std::min(pieceSizes[p], data.size() - from);
-                double before = ThreadSeconds();
+                before = ThreadSeconds();
                 DeflatePiece(data.first(from), data.subspan(from, size), from + size == data.size(),
                              out);
-                slowest[p] = std::max(slowest[p], ThreadSeconds() - before);
+                double seconds = ThreadSeconds() - before;
+                slowest[p] = std::max(slowest[p], seconds);
+                allPieces[p] += seconds;
                 joined[p] += out.size();
             }
         }
@@ -201,17 +206,17 @@ void Measure(const std::string& tree, const fs::path& root, int rounds) {
     if (large == 0) {
         return;
     }
-    std::printf("  %zu files of 8 MB or more: DeflateWhole %.3f MB, zlib 9 (as Poco) %.3f MB, "
-                "one DeflatePiece %.3f MB\n",
-                large, static_cast<double>(whole) / 1e6, static_cast<double>(zlib) / 1e6,
-                static_cast<double>(one) / 1e6);
+    std::printf("  %zu files of 8 MB or more: DeflateWhole %.3f MB in %.3f s, zlib 9 (as Poco) "
+                "%.3f MB, one DeflatePiece %.3f MB\n",
+                large, static_cast<double>(whole) / 1e6, wholeSeconds,
+                static_cast<double>(zlib) / 1e6, static_cast<double>(one) / 1e6);
     for (std::size_t p = 0; p < pieceSizes.size(); ++p) {
         std::printf("    in pieces of %4zu KiB: %.3f MB (%+.3f %% against one stream, %+.3f %% "
-                    "against DeflateWhole), slowest piece %.3f s\n",
+                    "against DeflateWhole), all pieces %.3f s, slowest %.3f s\n",
                     pieceSizes[p] >> 10, static_cast<double>(joined[p]) / 1e6,
                     100 * (static_cast<double>(joined[p]) / static_cast<double>(one) - 1),
                     100 * (static_cast<double>(joined[p]) / static_cast<double>(whole) - 1),
-                    slowest[p]);
+                    allPieces[p], slowest[p]);
     }
     std::fflush(stdout);
 }

@@ -205,51 +205,35 @@ bool Refuses(const ArchiveWriter::FileId& archive, std::span<const ArchiveWriter
 
 namespace {
 
-// An entry from its local header on: the header, then the file's raw Deflate data, which `fill`
-// writes into the room of `room` bytes after it and whose length it returns (0: its memory was
-// refused). Added, Refused (the name) or Failed (the memory).
+// An entry from its local header on: the header, then the file's raw Deflate data in `parts`,
+// joined. Added, Refused (the name) or Failed.
 ZipCompress::Outcome MakeEntry(const std::string& name, const std::tm& modified, bool zip64,
-                               std::uint32_t crc, std::uint64_t bytes, std::size_t room,
-                               const std::function<std::size_t(std::span<std::byte>)>& fill,
+                               std::uint32_t crc, std::uint64_t bytes,
+                               std::span<const std::span<const std::byte>> parts,
                                std::string& entry) {
-    std::string header;
-    ZipCompress::Outcome outcome =
-        ZipCompress::LocalHeader(name, modified, zip64, crc, bytes, room, header);
-    if (outcome != ZipCompress::Outcome::Added) {
-        return outcome;
-    }
     std::size_t deflated = 0;
-    entry.clear();
-    entry.resize(header.size() + (bytes == 0 ? 0 : room));
-    if (bytes != 0) {
-        deflated = fill(
-            std::span<std::byte>(reinterpret_cast<std::byte*>(entry.data()) + header.size(), room));
-        if (deflated == 0) {
-            return ZipCompress::Outcome::Failed;
+    for (std::span<const std::byte> part : parts) {
+        deflated += part.size();
+    }
+    ZipCompress::Outcome outcome =
+        ZipCompress::LocalHeader(name, modified, zip64, crc, bytes, deflated, entry);
+    if (outcome == ZipCompress::Outcome::Added && bytes != 0) {
+        // Sized once: the data is copied in at the size it has, never doubled.
+        entry.reserve(entry.size() + deflated);
+        for (std::span<const std::byte> part : parts) {
+            entry.append(reinterpret_cast<const char*>(part.data()), part.size());
         }
     }
-    // The header once more with the data's length, which does not change its own.
-    std::string sized;
-    if (ZipCompress::LocalHeader(name, modified, zip64, crc, bytes, deflated, sized) !=
-            ZipCompress::Outcome::Added ||
-        sized.size() != header.size()) {
-        return ZipCompress::Outcome::Failed;
-    }
-    entry.replace(0, sized.size(), sized);
-    entry.resize(sized.size() + (bytes == 0 ? 0 : deflated));
-    // Kept no larger than the entry where a text deflates to a small part of the room; a file
-    // that hardly deflates keeps its room rather than being copied once more.
-    if (entry.size() <= entry.capacity() / 4) {
-        entry.shrink_to_fit();
-    }
-    return ZipCompress::Outcome::Added;
+    return outcome;
 }
 
-// The entry of a file deflated in pieces one after another, as workers deflate them at once.
+// The entry of a file deflated in pieces one after another, as workers deflate them at once:
+// the first `used` bytes of `data`, which is freed before the pieces are joined.
 ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& modified, bool zip64,
-                                     std::span<const std::byte> bytes, std::string& entry) {
+                                     std::vector<std::byte>& data, std::size_t used,
+                                     std::string& entry) {
+    std::span<const std::byte> bytes(data.data(), used);
     std::vector<std::vector<std::byte>> pieces;
-    std::size_t deflated = 0;
     for (std::size_t at = 0; at < bytes.size(); at += ArchiveWriter::kPieceBytes) {
         std::size_t primed = std::min(at, kDeflatePrimeBytes);
         std::size_t length = std::min(ArchiveWriter::kPieceBytes, bytes.size() - at);
@@ -257,20 +241,11 @@ ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& mod
                           at + length == bytes.size(), pieces.emplace_back())) {
             return ZipCompress::Outcome::Failed;
         }
-        deflated += pieces.back().size();
     }
-    return MakeEntry(
-        name, modified, zip64, Crc32(bytes), bytes.size(), deflated,
-        [&pieces](std::span<std::byte> out) {
-            std::size_t at = 0;
-            for (const std::vector<std::byte>& piece : pieces) {
-                std::copy(piece.begin(), piece.end(),
-                          out.begin() + static_cast<std::ptrdiff_t>(at));
-                at += piece.size();
-            }
-            return at;
-        },
-        entry);
+    const std::uint32_t crc = Crc32(bytes);
+    std::vector<std::byte>().swap(data);
+    std::vector<std::span<const std::byte>> parts(pieces.begin(), pieces.end());
+    return MakeEntry(name, modified, zip64, crc, used, parts, entry);
 }
 
 // What became of a file read whole into memory and deflated there.
@@ -314,12 +289,19 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
                 if (pieces && used >= ArchiveWriter::kPiecesFrom) {
-                    made = MakePiecedEntry(name, modified, zip64, bytes, entry);
+                    made = MakePiecedEntry(name, modified, zip64, data, used, entry);
                 } else {
-                    made = MakeEntry(
-                        name, modified, zip64, Crc32(bytes), used, DeflateWholeBound(used),
-                        [bytes](std::span<std::byte> out) { return DeflateWhole(bytes, out); },
-                        entry);
+                    // Room that is never written beyond what deflate makes: the pages it does not
+                    // reach take no memory.
+                    const std::size_t room = DeflateWholeBound(used);
+                    std::unique_ptr<std::byte[]> out(new std::byte[room]);
+                    std::size_t deflated = used == 0 ? 0 : DeflateWhole(bytes, {out.get(), room});
+                    if (used == 0 || deflated != 0) {
+                        const std::uint32_t crc = Crc32(bytes);
+                        std::vector<std::byte>().swap(data); // the file's bytes are done with
+                        const std::span<const std::byte> parts[] = {{out.get(), deflated}};
+                        made = MakeEntry(name, modified, zip64, crc, used, parts, entry);
+                    }
                 }
             } catch (const std::bad_alloc&) {
                 return InMemory::NoMemory;
@@ -418,23 +400,10 @@ ArchiveWriter::MakeDeflated(const std::wstring& entryName, const Rules& rules, F
                             std::span<const std::vector<std::byte>> pieces) {
     DeflatedFile result;
     result.id = id;
-    std::size_t deflated = 0;
-    for (const std::vector<std::byte>& piece : pieces) {
-        deflated += piece.size();
-    }
+    std::vector<std::span<const std::byte>> parts(pieces.begin(), pieces.end());
     std::string entry;
-    ZipCompress::Outcome made = MakeEntry(
-        win::WideToUtf8(entryName), modified, rules.zip64, crc, bytes, deflated,
-        [pieces](std::span<std::byte> out) {
-            std::size_t at = 0;
-            for (const std::vector<std::byte>& piece : pieces) {
-                std::copy(piece.begin(), piece.end(),
-                          out.begin() + static_cast<std::ptrdiff_t>(at));
-                at += piece.size();
-            }
-            return at;
-        },
-        entry);
+    ZipCompress::Outcome made =
+        MakeEntry(win::WideToUtf8(entryName), modified, rules.zip64, crc, bytes, parts, entry);
     if (made == ZipCompress::Outcome::Failed) {
         throw std::bad_alloc();
     }

@@ -372,3 +372,34 @@ TEST_F(ArchiveWriterTest, AFileDeflatedInPiecesReadsBackWithEveryReader) {
         EXPECT_TRUE(check.unzipValid) << check.output;
     }
 }
+
+TEST_F(ArchiveWriterTest, AFileThatOutgrowsTheMemoryWhileItIsReadIsStreamed) {
+    // Just below what is deflated in memory, it grows past it while it is read: the writer
+    // reads it once more through Poco's stream, a worker leaves it to the writer.
+    const std::uint64_t size = ArchiveWriter::kWholeInMemory - 1000;
+    fs::path file = test::TestPrefix::WriteFile(m_d / "grows.log");
+    fs::resize_file(file, size);
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    bool grown = false;
+    auto grow = [&](std::uint64_t read) {
+        if (!grown && read >= size / 2) {
+            grown = true;
+            EXPECT_TRUE(test::OverwriteAt(file, size, std::string(5000, 'g')));
+        }
+        return true;
+    };
+    EXPECT_EQ(ArchiveWriter::DeflateFile(L"grows.log", L"D:\\grows.log", writer.GetRules(), {},
+                                         ArchiveWriter::kWholeInMemory, nullptr, grow)
+                  .outcome,
+              ArchiveWriter::DeflatedFile::Outcome::ForAddFile);
+    fs::resize_file(file, size);
+    grown = false;
+    writer.SetReadingHandler(grow);
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(writer.AddFile(L"grows.log", L"D:\\grows.log", nullptr, &bytes), Result::Added);
+    EXPECT_EQ(bytes, size + 5000);
+    ASSERT_TRUE(writer.Close());
+    test::ArchiveCheck check = test::CheckArchive(Archive(), {{"grows.log", file}});
+    EXPECT_TRUE(check.valid) << check.output;
+}
