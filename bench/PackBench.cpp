@@ -526,6 +526,11 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         "  archive sizes: run %.2f MB, without workers %.2f MB, writer %.2f MB, zip -9 %.2f "
         "MB, bsdtar %.2f MB, 7zz %.2f MB\n",
         size(ours), size(single), size(writer), size(zip), size(tar), size(sevenZips.front()));
+    if (!against.empty()) {
+        std::printf("  archive sizes (against): run %.2f MB, writer %.2f MB\n",
+                    size(scratch.Path() / "against-run.zip"),
+                    size(scratch.Path() / "against-writer.zip"));
+    }
     std::fflush(stdout);
 }
 
