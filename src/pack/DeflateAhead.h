@@ -18,7 +18,7 @@
 // memory can hold it back. The writer takes them in the order they were added. What it hears of a
 // file is what the archive's reading handler would have heard had it read the file itself, look by
 // look, so that the progress it tells and the moments at which it can stop are those of a run
-// without workers.
+// without workers; of a file deflated in pieces (ArchiveWriter::SetPieces), one look per piece.
 class DeflateAhead {
 public:
     // The memory that the files deflated ahead may take.
