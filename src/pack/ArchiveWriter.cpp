@@ -486,7 +486,9 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     if (inMemory) {
         std::string entry;
         switch (
-            ReadAndDeflate(buffer, info, name, m_p->zip64, m_p->pieces, faults, modified, entry)) {
+            // The run's own file (the report) is deflated on the writer alone: whole, the fastest.
+            ReadAndDeflate(buffer, info, name, m_p->zip64, m_p->pieces && !runFile, faults,
+                           modified, entry)) {
         case InMemory::Made: {
             outcome = AddFolders(name, modified);
             if (outcome == ZipCompress::Outcome::Added) {

@@ -162,7 +162,8 @@ public:
 
     // Whether the files from kPiecesFrom on are deflated in pieces, for a run with the
     // processors to deflate the pieces of one file at once: pieces cost more processor time
-    // than one stream. Set before the first file; none without it.
+    // than one stream. Set before the first file; none without it. A run file (AddRunFile) is
+    // always deflated whole.
     void SetPieces(bool pieces);
 
 private:
