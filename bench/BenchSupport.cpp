@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,15 +43,25 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     close(fd);
 }
 
-namespace {
-
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-} // namespace
+std::vector<int> UsableCpus() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &set)) {
+                cpus.push_back(cpu);
+            }
+        }
+    }
+    return cpus;
+}
 
 namespace {
 
@@ -79,8 +91,8 @@ void TimeWork(const std::function<void()>& work) {
     }
 }
 
-Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder,
-                  bool selfTimed) {
+Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder, bool selfTimed,
+                  const std::vector<int>& cpus) {
     static const fs::path report =
         fs::temp_directory_path() / ("tarvok-bench-time-" + std::to_string(getpid()));
     static const fs::path selfReport = report.string() + "-self";
@@ -101,6 +113,16 @@ Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& fol
         }
         if (selfTimed) {
             setenv(kTimesVariable, selfReport.c_str(), 1);
+        }
+        if (!cpus.empty()) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu : cpus) {
+                CPU_SET(cpu, &set);
+            }
+            if (sched_setaffinity(0, sizeof set, &set) != 0) {
+                _exit(127);
+            }
         }
         execv(argv[0], argv.data());
         _exit(127);
@@ -137,11 +159,18 @@ Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& fol
     return sample;
 }
 
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 std::string SelfPath() {
     return fs::read_symlink("/proc/self/exe").string();
 }
 
-void Compare(const std::string& title, const std::vector<Contender>& contenders, int rounds) {
+std::vector<std::vector<Sample>> Compare(const std::string& title,
+                                         const std::vector<Contender>& contenders, int rounds) {
     std::size_t n = contenders.size();
     std::vector<std::vector<Sample>> samples(n);
     for (int round = 0; round < rounds; ++round) {
@@ -178,6 +207,7 @@ void Compare(const std::string& title, const std::vector<Contender>& contenders,
         std::printf("\n");
     }
     std::fflush(stdout);
+    return samples;
 }
 
 int IntOption(int argc, char** argv, const std::string& name, int fallback) {

@@ -42,13 +42,20 @@ struct Sample {
 // of earlier data falls into the measured time. `folder`, when given, is its working folder.
 // A program of this benchmark (`selfTimed`) times its work itself with TimeWork; its peak
 // memory is still the process's.
+// `cpus`, when given, are the processors it may run on (its children too).
 Sample RunCommand(const std::vector<std::string>& arguments, const fs::path& folder = {},
-                  bool selfTimed = false);
+                  bool selfTimed = false, const std::vector<int>& cpus = {});
+
+// The processors this process may run on, in order.
+std::vector<int> UsableCpus();
 
 // In a benchmark's own child: runs `work` and, when the parent asks for it, hands on its wall
 // and CPU time, so that the start of the process (loading libraries; for the packing run the
 // application object, which the program has long made when Start is pressed) is not counted.
 void TimeWork(const std::function<void()>& work);
+
+// The processor time of the calling thread so far.
+double ThreadCpuSeconds();
 
 // This benchmark's own program, to run a part of it as a command.
 std::string SelfPath();
@@ -61,7 +68,12 @@ struct Contender {
 // Runs every contender once per round, `rounds` rounds, the order rotating from round to
 // round, and prints for each its median wall time, range, median CPU time and peak memory,
 // and for each after the first the median and range of the first one's per-round ratio to it.
-void Compare(const std::string& title, const std::vector<Contender>& contenders, int rounds);
+// Returns the samples, per contender and round.
+std::vector<std::vector<Sample>> Compare(const std::string& title,
+                                         const std::vector<Contender>& contenders, int rounds);
+
+// The median of values (0 for none).
+double Median(std::vector<double> values);
 
 // The value of "--name N" in the arguments, or `fallback`.
 int IntOption(int argc, char** argv, const std::string& name, int fallback);

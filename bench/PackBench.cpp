@@ -1,8 +1,9 @@
 // Packing generated trees through the real packing run (the progress dialog, offscreen, with its
 // workers: one per usable processor), through the same run without workers (every file read and
 // deflated by the writer, as on one processor, with the run's report: what the run costs beyond
-// the writer), through the archive writer alone (the same files, no report), and with zip -9 and
-// bsdtar at their highest level:
+// the writer), through the archive writer alone (the same files, no report), with zip -9 and
+// bsdtar at their highest level, and with 7-Zip's ZIP at level 5 on as many threads as the
+// packing run has processors:
 //
 //   small20k   20,000 INI and XML files of 0.5-4 kB, 50 to a folder
 //   small70k   70,000 such files
@@ -16,10 +17,17 @@
 //   empty1m    1,000,000 empty files, 1,000 to a folder
 //
 //   pack_bench [--rounds N] [--trees a,b]      the trees named instead of all
+//   pack_bench --cores 1,2,4,all ...           the packing run and 7-Zip on the first 1, 2, 4
+//                                              and all usable processors, in turn with the
+//                                              others; a table gives the run's time as a
+//                                              multiple of zip -9's and 7-Zip's on as many
+//                                              (the default: all). For the figures of the
+//                                              progress dialog on a display, run it under
+//                                              xvfb-run with QT_QPA_PLATFORM=xcb.
 //   pack_bench --against DIR ...               also the packing run and the writer of another
 //                                              build's pack_bench in DIR (the commit before a
 //                                              change), in turn with this build's
-//   pack_bench --profile run|run-single|writer --trees a [--keep DIR]
+//   pack_bench --profile run|run-single|run-workers|writer --trees a [--keep DIR]
 //                                              one run in this process, for a profiler; with
 //                                              --keep the tree is kept in DIR for the next one
 //   pack_bench --child run|run-single|writer --target T --size-kb S --count N
@@ -36,10 +44,13 @@
 #include <QApplication>
 #include <QFontMetrics>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -301,17 +312,32 @@ void PackWithRun(ZipJob& job) {
     }
 }
 
-// The packing run without workers and without its dialog: what one processor does.
-void PackWithoutWorkers(const ZipJob& job) {
+// The packing run without its dialog, on this thread, with `workers` (none: what one
+// processor does); tells the processor time of this thread, the writer's, per file.
+void PackWithoutDialog(const ZipJob& job, int workers, bool tell = false) {
     class Silent : public PackingObserver {
         bool StopRequested() override { return false; }
         void FileStarted(const std::wstring&) override {}
         void Progressed(double, double) override {}
     } observer;
-    if (PackingRun(job, observer, 0).Run() != PackingRun::Result::Finished) {
+    auto start = std::chrono::steady_clock::now();
+    double cpu = bench::ThreadCpuSeconds();
+    if (PackingRun(job, observer, workers).Run() != PackingRun::Result::Finished) {
         std::fprintf(stderr, "pack: the run did not finish\n");
         std::exit(1);
     }
+    cpu = bench::ThreadCpuSeconds() - cpu;
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (tell) {
+        double files = std::max(1.0, static_cast<double>(job.m_sources.back().m_nFileCount));
+        std::printf("run with %d workers: wall %.3f s, the writer's thread %.3f s of processor "
+                    "time, %.2f us per file\n",
+                    workers, wall, cpu, cpu / files * 1e6);
+    }
+}
+
+void PackWithoutWorkers(const ZipJob& job) {
+    PackWithoutDialog(job, 0);
 }
 
 // The application as the program has it when Start is pressed: made, with its fonts loaded.
@@ -344,8 +370,30 @@ void PackWithWriter(const ZipJob& job, const fs::path& target) {
     }
 }
 
+// "1,2,4,all": the first that many of the usable processors, each list once.
+std::vector<std::vector<int>> CoreLists(const std::string& text, const std::vector<int>& usable) {
+    std::vector<std::vector<int>> lists;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t comma = std::min(text.find(',', at), text.size());
+        std::string item = text.substr(at, comma - at);
+        at = comma + 1;
+        std::size_t n =
+            item == "all" ? usable.size() : static_cast<std::size_t>(std::atoi(item.c_str()));
+        n = std::min(n, usable.size());
+        if (n == 0) {
+            continue;
+        }
+        std::vector<int> cpus(usable.begin(), usable.begin() + static_cast<std::ptrdiff_t>(n));
+        if (std::find(lists.begin(), lists.end(), cpus) == lists.end()) {
+            lists.push_back(cpus);
+        }
+    }
+    return lists;
+}
+
 void Measure(const Tree& tree, int rounds, const std::string& profile, const std::string& keep,
-             const std::string& against) {
+             const std::string& against, const std::vector<std::vector<int>>& cores) {
     bench::ScratchDir scratch("tarvok-pack-bench");
     fs::path data = keep.empty() ? scratch.Path() / "data" : fs::path(keep);
     if (!fs::exists(data)) {
@@ -364,7 +412,11 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         return;
     }
     if (profile == "run-single") {
-        PackWithoutWorkers(job);
+        PackWithoutDialog(job, 0, true);
+        return;
+    }
+    if (profile == "run-workers") {
+        PackWithoutDialog(job, PackingRun::DefaultWorkers(), true);
         return;
     }
     if (profile == "writer") {
@@ -375,62 +427,110 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
     char total[32];
     std::snprintf(total, sizeof total, "%.17g", job.m_sources.back().m_dSizeKB);
     std::string count = std::to_string(job.m_sources.back().m_nFileCount);
-    std::vector<bench::Contender> contenders = {
-        {"packing run",
-         [&] {
-             return bench::RunCommand({self, "--child", "run", "--target", ours.string(),
-                                       "--size-kb", total, "--count", count},
-                                      {}, true);
-         }},
-        {"run without workers",
-         [&] {
-             return bench::RunCommand({self, "--child", "run-single", "--target", single.string(),
-                                       "--size-kb", total, "--count", count},
-                                      {}, true);
-         }},
-        {"writer alone",
-         [&] {
-             return bench::RunCommand({self, "--child", "writer", "--target", writer.string(),
-                                       "--size-kb", total, "--count", count},
-                                      {}, true);
-         }},
-        {"zip -9 -r -q",
-         [&] {
+    auto runChild = [self, &total, &count](std::string program, const char* child, fs::path target,
+                                           std::vector<int> cpus) {
+        return [=, &total, &count] {
+            return bench::RunCommand({program, "--child", child, "--target", target.string(),
+                                      "--size-kb", total, "--count", count},
+                                     {}, true, cpus);
+        };
+    };
+    // The packing run and 7-Zip on each number of processors, first of all on the most.
+    std::vector<bench::Contender> contenders;
+    std::vector<fs::path> sevenZips;
+    for (const std::vector<int>& cpus : cores) {
+        std::string on = " on " + std::to_string(cpus.size());
+        contenders.push_back({"packing run" + on, runChild(self, "run", ours, cpus)});
+        fs::path seven = scratch.Path() / ("7zz-" + std::to_string(cpus.size()) + ".zip");
+        sevenZips.push_back(seven);
+        contenders.push_back({"7zz -mx=5 -mmt" + on, [seven, cpus, data] {
+                                  fs::remove(seven);
+                                  // As many threads as processors: 7-Zip counts the machine's.
+                                  return bench::RunCommand({"/usr/bin/7zz", "a", "-tzip", "-mx=5",
+                                                            "-mmt=" + std::to_string(cpus.size()),
+                                                            "-bso0", "-bsp0", seven.string(), "."},
+                                                           data, false, cpus);
+                              }});
+    }
+    const std::size_t fixed = contenders.size();
+    contenders.push_back({"run without workers", runChild(self, "run-single", single, {})});
+    contenders.push_back({"writer alone", runChild(self, "writer", writer, {})});
+    contenders.push_back(
+        {"zip -9 -r -q", [&] {
              fs::remove(zip);
              return bench::RunCommand({"zip", "-9", "-r", "-q", zip.string(), "."}, data);
-         }},
-        {"bsdtar level 9",
-         [&] {
-             return bench::RunCommand({"bsdtar", "--format", "zip", "--options",
-                                       "zip:compression-level=9", "-cf", tar.string(), "."},
-                                      data);
-         }},
-    };
+         }});
+    contenders.push_back({"bsdtar level 9", [&] {
+                              return bench::RunCommand({"bsdtar", "--format", "zip", "--options",
+                                                        "zip:compression-level=9", "-cf",
+                                                        tar.string(), "."},
+                                                       data);
+                          }});
     if (!against.empty()) {
         // The same children of the other build, on the same tree and prefix.
         const std::string other = (fs::path(against) / "pack_bench").string();
-        for (const char* child : {"run", "writer"}) {
-            fs::path target = scratch.Path() / (std::string("against-") + child + ".zip");
+        for (const std::vector<int>& cpus : cores) {
             contenders.push_back(
-                {std::string(child == std::string("run") ? "packing run" : "writer alone") +
-                     " (against)",
-                 [other, child, target, &total, &count] {
-                     return bench::RunCommand({other, "--child", child, "--target", target.string(),
-                                               "--size-kb", total, "--count", count},
-                                              {}, true);
-                 }});
+                {"packing run on " + std::to_string(cpus.size()) + " (against)",
+                 runChild(other, "run", scratch.Path() / "against-run.zip", cpus)});
         }
+        contenders.push_back(
+            {"writer alone (against)",
+             runChild(other, "writer", scratch.Path() / "against-writer.zip", {})});
     }
-    bench::Compare("pack " + tree.name + ": " + count + " files, " +
-                       std::to_string(job.m_sources.back().m_dSizeKB / 1024) + " MB",
-                   contenders, rounds);
+    std::vector<std::vector<bench::Sample>> samples =
+        bench::Compare("pack " + tree.name + ": " + count + " files, " +
+                           std::to_string(job.m_sources.back().m_dSizeKB / 1024) + " MB",
+                       contenders, rounds);
+
+    // The table: per number of processors, the run's time as a multiple of zip -9's and of
+    // 7-Zip's on as many, medians of the per-round ratios.
+    auto ratio = [&](std::size_t a, std::size_t b) {
+        std::vector<double> ratios;
+        for (int round = 0; round < rounds; ++round) {
+            auto r = static_cast<std::size_t>(round);
+            ratios.push_back(samples[a][r].seconds / samples[b][r].seconds);
+        }
+        return bench::Median(ratios);
+    };
+    auto median = [&](std::size_t a, double bench::Sample::*field) {
+        std::vector<double> values;
+        for (const bench::Sample& sample : samples[a]) {
+            values.push_back(sample.*field);
+        }
+        return bench::Median(values);
+    };
+    auto peakMB = [&](std::size_t a) {
+        long peak = 0;
+        for (const bench::Sample& sample : samples[a]) {
+            peak = std::max(peak, sample.peakKB);
+        }
+        return static_cast<double>(peak) / 1024;
+    };
+    const std::size_t zipIndex = fixed + 2;
+    std::printf("  %-10s %9s %9s %9s %9s %10s %9s\n", "processors", "run s", "run/zip9", "run/7zz",
+                "7zz/zip9", "run cpu s", "peak MB");
+    for (std::size_t i = 0; i < cores.size(); ++i) {
+        std::printf("  %-10zu %9.3f %9.2f %9.2f %9.2f %10.3f %9.1f\n", cores[i].size(),
+                    median(2 * i, &bench::Sample::seconds), ratio(2 * i, zipIndex),
+                    ratio(2 * i, 2 * i + 1), ratio(2 * i + 1, zipIndex),
+                    median(2 * i, &bench::Sample::cpuSeconds), peakMB(2 * i));
+    }
+    std::printf("  %-10s %9.3f %9.2f %9s %9s %10.3f %9.1f\n", "without",
+                median(fixed, &bench::Sample::seconds), ratio(fixed, zipIndex), "", "",
+                median(fixed, &bench::Sample::cpuSeconds), peakMB(fixed));
     auto size = [](const fs::path& p) {
         return static_cast<double>(fs::exists(p) ? fs::file_size(p) : 0) / 1e6;
     };
     std::printf(
         "  archive sizes: run %.2f MB, without workers %.2f MB, writer %.2f MB, zip -9 %.2f "
-        "MB, bsdtar %.2f MB\n",
-        size(ours), size(single), size(writer), size(zip), size(tar));
+        "MB, bsdtar %.2f MB, 7zz %.2f MB\n",
+        size(ours), size(single), size(writer), size(zip), size(tar), size(sevenZips.front()));
+    if (!against.empty()) {
+        std::printf("  archive sizes (against): run %.2f MB, writer %.2f MB\n",
+                    size(scratch.Path() / "against-run.zip"),
+                    size(scratch.Path() / "against-writer.zip"));
+    }
     std::fflush(stdout);
 }
 
@@ -444,11 +544,22 @@ int main(int argc, char** argv) {
     int rounds = bench::IntOption(argc, argv, "rounds", 5);
     std::string profile = bench::TextOption(argc, argv, "profile", "");
     std::string names = bench::TextOption(argc, argv, "trees", "");
+    std::vector<int> usable = bench::UsableCpus();
+    std::vector<std::vector<int>> cores =
+        CoreLists(bench::TextOption(argc, argv, "cores", "all"), usable);
+    if (profile.empty()) {
+        std::printf("pack_bench: %zu processors usable (%ld in the machine), measured on",
+                    usable.size(), sysconf(_SC_NPROCESSORS_CONF));
+        for (const std::vector<int>& cpus : cores) {
+            std::printf(" %zu", cpus.size());
+        }
+        std::printf("\n");
+    }
     for (const Tree& tree : kTrees) {
         if (names.empty() ? tree.byDefault
                           : ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
             Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""),
-                    bench::TextOption(argc, argv, "against", ""));
+                    bench::TextOption(argc, argv, "against", ""), cores);
             if (!profile.empty()) {
                 break;
             }

@@ -67,6 +67,7 @@ struct ArchiveWriter::State {
     ArchiveFaults* faults = ArchiveFaults::Installed();
     std::string lastFolder; // of the last entry, whose folder entries Poco has
     bool zip64 = false;
+    bool pieces = false;
     bool failed = false;
 };
 
@@ -74,6 +75,12 @@ ArchiveWriter::ArchiveWriter() = default;
 
 ArchiveWriter::~ArchiveWriter() {
     Discard();
+}
+
+void ArchiveWriter::SetPieces(bool pieces) {
+    if (m_p) {
+        m_p->pieces = pieces;
+    }
 }
 
 void ArchiveWriter::SetReadingHandler(ReadingHandler handler) {
@@ -181,7 +188,7 @@ ArchiveWriter::FileFaults ArchiveWriter::NextFileFaults() {
 }
 
 ArchiveWriter::Rules ArchiveWriter::GetRules() const {
-    return m_p ? Rules{m_p->archive, m_p->keptOut, m_p->zip64} : Rules{};
+    return m_p ? Rules{m_p->archive, m_p->keptOut, m_p->zip64, m_p->pieces} : Rules{};
 }
 
 namespace {
@@ -220,6 +227,27 @@ ZipCompress::Outcome MakeEntry(const std::string& name, const std::tm& modified,
     return outcome;
 }
 
+// The entry of a file deflated in pieces one after another, as workers deflate them at once:
+// the first `used` bytes of `data`, which is freed before the pieces are joined.
+ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& modified, bool zip64,
+                                     std::vector<std::byte>& data, std::size_t used,
+                                     std::string& entry) {
+    std::span<const std::byte> bytes(data.data(), used);
+    std::vector<std::vector<std::byte>> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += ArchiveWriter::kPieceBytes) {
+        std::size_t primed = std::min(at, kDeflatePrimeBytes);
+        std::size_t length = std::min(ArchiveWriter::kPieceBytes, bytes.size() - at);
+        if (!DeflatePiece(bytes.subspan(at - primed, primed), bytes.subspan(at, length),
+                          at + length == bytes.size(), pieces.emplace_back())) {
+            return ZipCompress::Outcome::Failed;
+        }
+    }
+    const std::uint32_t crc = Crc32(bytes);
+    std::vector<std::byte>().swap(data);
+    std::vector<std::span<const std::byte>> parts(pieces.begin(), pieces.end());
+    return MakeEntry(name, modified, zip64, crc, used, parts, entry);
+}
+
 // What became of a file read whole into memory and deflated there.
 enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 
@@ -227,7 +255,7 @@ enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 // second time, it is left out) and makes its entry; `info` and `modified` are then those of
 // the file as it was read.
 InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION& info,
-                        const std::string& name, bool zip64,
+                        const std::string& name, bool zip64, bool pieces,
                         const ArchiveWriter::FileFaults& faults, std::tm& modified,
                         std::string& entry) {
     constexpr std::size_t kStep = 1 << 16;
@@ -260,16 +288,20 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             std::span<const std::byte> bytes(data.data(), used);
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
-                // Room that is never written beyond what deflate makes: the pages it does not
-                // reach take no memory.
-                const std::size_t room = DeflateWholeBound(used);
-                std::unique_ptr<std::byte[]> out(new std::byte[room]);
-                std::size_t deflated = used == 0 ? 0 : DeflateWhole(bytes, {out.get(), room});
-                if (used == 0 || deflated != 0) {
-                    const std::uint32_t crc = Crc32(bytes);
-                    std::vector<std::byte>().swap(data); // the file's bytes are done with
-                    const std::span<const std::byte> parts[] = {{out.get(), deflated}};
-                    made = MakeEntry(name, modified, zip64, crc, used, parts, entry);
+                if (pieces && used >= ArchiveWriter::kPiecesFrom) {
+                    made = MakePiecedEntry(name, modified, zip64, data, used, entry);
+                } else {
+                    // Room that is never written beyond what deflate makes: the pages it does not
+                    // reach take no memory.
+                    const std::size_t room = DeflateWholeBound(used);
+                    std::unique_ptr<std::byte[]> out(new std::byte[room]);
+                    std::size_t deflated = used == 0 ? 0 : DeflateWhole(bytes, {out.get(), room});
+                    if (used == 0 || deflated != 0) {
+                        const std::uint32_t crc = Crc32(bytes);
+                        std::vector<std::byte>().swap(data); // the file's bytes are done with
+                        const std::span<const std::byte> parts[] = {{out.get(), deflated}};
+                        made = MakeEntry(name, modified, zip64, crc, used, parts, entry);
+                    }
                 }
             } catch (const std::bad_alloc&) {
                 return InMemory::NoMemory;
@@ -338,7 +370,8 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
     CheckedFileBuf buffer(
         file, info, rules.zip64, [] { return std::uint64_t{0}; }, &reading, faults, limit);
     std::string entry;
-    switch (ReadAndDeflate(buffer, info, name, rules.zip64, faults, result.modified, entry)) {
+    switch (ReadAndDeflate(buffer, info, name, rules.zip64, rules.pieces, faults, result.modified,
+                           entry)) {
     case InMemory::Made:
         result.outcome = Outcome::InMemory;
         result.id = IdOf(info);
@@ -452,7 +485,10 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
     ZipCompress::Outcome outcome = ZipCompress::Outcome::Added;
     if (inMemory) {
         std::string entry;
-        switch (ReadAndDeflate(buffer, info, name, m_p->zip64, faults, modified, entry)) {
+        switch (
+            // The run's own file (the report) is deflated on the writer alone: whole, the fastest.
+            ReadAndDeflate(buffer, info, name, m_p->zip64, m_p->pieces && !runFile, faults,
+                           modified, entry)) {
         case InMemory::Made: {
             outcome = AddFolders(name, modified);
             if (outcome == ZipCompress::Outcome::Added) {

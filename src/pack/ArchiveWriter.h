@@ -32,6 +32,12 @@ public:
     // larger one is deflated as it is read, through Poco's stream. Which of the two a file
     // takes depends on its size alone, so that an archive is the same whoever deflates it.
     static constexpr std::uint64_t kWholeInMemory = 64ull << 20;
+    // In an archive that asks for pieces (SetPieces), a file of this size or more that is read
+    // whole is deflated in pieces of kPieceBytes, each primed with the bytes before it
+    // (DeflatePiece), so that the pieces can be deflated on several threads at once; whoever
+    // deflates them, the entry is the same.
+    static constexpr std::uint64_t kPiecesFrom = 4ull << 20;
+    static constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
     // One file of the host, whichever path reaches it.
     struct FileId {
@@ -89,6 +95,7 @@ public:
         FileId archive;
         std::vector<FileId> keptOut;
         bool zip64 = false;
+        bool pieces = false; // SetPieces
     };
     Rules GetRules() const;
 
@@ -152,6 +159,12 @@ public:
     bool HasFailed() const;
 
     void SetReadingHandler(ReadingHandler handler);
+
+    // Whether the files from kPiecesFrom on are deflated in pieces, for a run with the
+    // processors to deflate the pieces of one file at once: pieces cost more processor time
+    // than one stream. Set before the first file; none without it. A run file (AddRunFile) is
+    // always deflated whole.
+    void SetPieces(bool pieces);
 
 private:
     // The folder entries above `name` (UTF-8) that the archive does not have yet.

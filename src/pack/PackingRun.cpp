@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <cwctype>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,13 +17,37 @@ namespace {
 
 // How long the run waits for news of the file in hand before it asks its observer anyway.
 constexpr std::chrono::milliseconds kLookInterval{50};
+// How often the observer hears of the progress at most: once a frame of a 60 Hz screen.
+constexpr std::chrono::microseconds kProgressInterval{16667};
+
+// The hash of MakeEntryName(path) with its ASCII letters upper-cased, made without a copy of
+// the path. A name whose bytes MakeEntryName mends may get a hash of its own where its entry
+// name is that of another: that costs it its deflate ahead, never its entry (PackingRun).
+std::size_t EntryKeyHash(const std::wstring& path) {
+    std::size_t at = path.size() >= 2 && path[1] == L':' && std::iswalpha(path[0]) ? 2 : 0;
+    std::uint64_t hash = 14695981039346656037ull; // FNV-1a
+    if (at == 2) {
+        hash = (hash ^ static_cast<std::uint64_t>(win::ToUpperAscii(path[0]))) * 1099511628211ull;
+    }
+    while (at < path.size() && path[at] == L'\\') {
+        ++at;
+    }
+    for (; at < path.size(); ++at) {
+        hash = (hash ^ static_cast<std::uint64_t>(win::ToUpperAscii(path[at]))) * 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash);
+}
 
 } // namespace
 
 PackingRun::PackingRun(const ZipJob& job, PackingObserver& observer, int workers,
-                       DeflateAhead::Memory memory)
-    : m_job(job), m_nWorkers(workers), m_memory(memory), m_observer(observer),
+                       DeflateAhead::Memory memory, bool pieces)
+    : m_job(job), m_nWorkers(workers), m_memory(memory), m_bPieces(pieces), m_observer(observer),
       m_dTotalKB(job.SelectedTotals().m_dSizeKB) {}
+
+bool PackingRun::DefaultPieces() {
+    return DeflateAhead::UsableProcessors() >= kPiecesProcessors;
+}
 
 int PackingRun::DefaultWorkers() {
     int processors = DeflateAhead::UsableProcessors();
@@ -34,8 +59,16 @@ bool PackingRun::AskToStop() {
     return m_bCancel;
 }
 
+void PackingRun::TellProgress(double doneKB, bool always) {
+    auto now = std::chrono::steady_clock::now();
+    if (always || now - m_tLastTold >= kProgressInterval) {
+        m_tLastTold = now;
+        m_observer.Progressed(doneKB, m_dTotalKB);
+    }
+}
+
 bool PackingRun::Looked(std::uint64_t bytesRead) {
-    m_observer.Progressed(m_dDoneKB + static_cast<double>(bytesRead) / 1024, m_dTotalKB);
+    TellProgress(m_dDoneKB + static_cast<double>(bytesRead) / 1024);
     return !AskToStop();
 }
 
@@ -54,6 +87,7 @@ PackingRun::Result PackingRun::Run() {
     }
     ArchiveWriter archive;
     m_bArchiveFailed = !archive.Open(m_job.m_strTargetFile, zip64);
+    archive.SetPieces(m_bPieces);
     // Within a file the observer hears of every piece read and can stop the run there.
     archive.SetReadingHandler([this](std::uint64_t bytesRead) { return Looked(bytesRead); });
 
@@ -178,16 +212,15 @@ void PackingRun::HandOut(DeflateAhead& ahead) {
     while (m_nHandedOut < m_nWriterAt + m_memory.files && !m_lstPending.empty()) {
         Pending& pending = m_lstPending.front();
         const std::wstring& file = *pending.next;
-        std::wstring entryName = MakeEntryName(file);
         // A name met before is stored once at most: its file is only identified.
-        bool first =
-            m_setHandedOut.insert(std::hash<std::wstring>()(win::ToUpperAscii(entryName))).second;
-        ahead.Add({std::move(entryName), file, first});
+        bool first = m_setHandedOut.insert(EntryKeyHash(file)).second;
+        m_lstHandOut.push_back({file, first});
         ++m_nHandedOut;
         if (++pending.next == pending.end) {
             m_lstPending.pop_front();
         }
     }
+    ahead.Add(m_lstHandOut); // at once: the workers' lock is taken once for all of them
     if (m_lstPending.empty() && m_bAllCollected && !std::exchange(m_bEndTold, true)) {
         ahead.EndOfFiles();
     }
@@ -212,7 +245,7 @@ void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const Z
         if (ahead != nullptr) {
             HandOut(*ahead);
         }
-        bool added = AddToArchive(archive, ahead, files.first + i, MakeEntryName(file), file);
+        bool added = AddToArchive(archive, ahead, files.first + i, file);
         if (Stopped()) {
             break;
         }
@@ -227,51 +260,57 @@ void PackingRun::PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const Z
     if (pReport != nullptr) {
         pReport->Write(L"\n");
     }
+    if (!Stopped()) {
+        TellProgress(m_dDoneKB, true); // where the source ends, held back or not
+    }
 }
 
-std::optional<ArchiveWriter::DeflatedFile> PackingRun::HearOut(DeflateAhead& ahead,
-                                                               std::size_t index) {
+bool PackingRun::HearOut(DeflateAhead& ahead, std::size_t index, DeflateAhead::News& news) {
     std::size_t seen = 0;
     for (;;) {
-        DeflateAhead::News news = ahead.Wait(index, seen, kLookInterval);
+        news = ahead.Wait(index, seen, kLookInterval);
         for (std::uint64_t bytesRead : news.looks) {
             ++seen;
             if (!Looked(bytesRead)) {
-                return std::nullopt;
+                return false;
             }
         }
         if (news.done) {
-            return std::move(news.done);
+            return true;
         }
         // A worker that waits on a slow disk does not keep the observer from stopping the run.
         if (news.looks.empty() && AskToStop()) {
-            return std::nullopt;
+            return false;
         }
     }
 }
 
 bool PackingRun::AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
-                              const std::wstring& entryName, const std::wstring& filePath) {
+                              const std::wstring& filePath) {
     using Outcome = ArchiveWriter::DeflatedFile::Outcome;
-    // What the workers hold of the file counts until it is freed, after the deflated file
-    // below (destroyed first).
+    // What the workers hold of the file counts until it is given back, after the deflated
+    // file below has been stored.
+    DeflateAhead::News news;
     struct LetGo {
         DeflateAhead* ahead;
         std::size_t index;
+        DeflateAhead::News& news;
         ~LetGo() {
             if (ahead != nullptr) {
-                ahead->LetGo(index);
+                ahead->LetGo(index, news.done ? &*news.done : nullptr);
             }
         }
-    } letGo{ahead, index};
-    std::optional<ArchiveWriter::DeflatedFile> deflated;
-    if (ahead != nullptr) {
-        deflated = HearOut(*ahead, index);
-        if (!deflated) {
-            return false; // m_bCancel is set: the run ends
-        }
+    } letGo{ahead, index, news};
+    std::optional<ArchiveWriter::DeflatedFile>& deflated = news.done;
+    if (ahead != nullptr && !HearOut(*ahead, index, news)) {
+        return false; // m_bCancel is set: the run ends
     }
-    std::wstring key = win::ToUpperAscii(entryName);
+    if (news.key.empty()) {
+        news.entryName = MakeEntryName(filePath);
+        news.key = win::ToUpperAscii(news.entryName);
+    }
+    const std::wstring& entryName = news.entryName;
+    std::wstring& key = news.key;
     if (auto stored = m_mapEntries.find(key); stored != m_mapEntries.end()) {
         // The same file reached through another path is stored once; a different file whose
         // name became the same entry name cannot be stored.
@@ -317,5 +356,5 @@ void PackingRun::CountHandled(const std::wstring& filePath) {
         bytes = win::JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
     }
     m_dDoneKB += static_cast<double>(bytes) / 1024;
-    m_observer.Progressed(m_dDoneKB, m_dTotalKB);
+    TellProgress(m_dDoneKB);
 }

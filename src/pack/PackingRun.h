@@ -6,6 +6,7 @@
 #include "pack/PackingObserver.h"
 #include "pack/RunReport.h"
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
@@ -31,12 +32,18 @@ public:
 
     // The job is read, not changed, and must outlive the run. With no workers the run reads and
     // deflates each file itself.
+    // `pieces`: large files are deflated in pieces (ArchiveWriter::SetPieces), whether or not
+    // there are workers, so that the archive is the same either way.
     PackingRun(const ZipJob& job, PackingObserver& observer, int workers = DefaultWorkers(),
-               DeflateAhead::Memory memory = {});
+               DeflateAhead::Memory memory = {}, bool pieces = DefaultPieces());
 
     // One worker for each processor the process may use; none where it has one, since the run
     // would only wait for it.
     static int DefaultWorkers();
+    // Pieces where the process may use kPiecesProcessors or more: on fewer, one large file
+    // on one worker costs less than its pieces do, while the others deflate the rest.
+    static bool DefaultPieces();
+    static constexpr int kPiecesProcessors = 8;
 
     // Carries the run out; a run object serves one run.
     Result Run();
@@ -58,12 +65,15 @@ private:
     void PackSource(ArchiveWriter& archive, DeflateAhead* ahead, const ZipSource& source,
                     const SourceFiles& files, RunReport* pReport);
     bool AddToArchive(ArchiveWriter& archive, DeflateAhead* ahead, std::size_t index,
-                      const std::wstring& entryName, const std::wstring& filePath);
-    // What the workers tell of a file, up to when it is done; nothing when the run is to stop.
-    std::optional<ArchiveWriter::DeflatedFile> HearOut(DeflateAhead& ahead, std::size_t index);
+                      const std::wstring& filePath);
+    // What the workers tell of a file, up to when it is done (in `news`); false when the run is
+    // to stop.
+    bool HearOut(DeflateAhead& ahead, std::size_t index, DeflateAhead::News& news);
     // A look into the file in hand with `bytesRead` of it read: told as progress; false when
     // the run is to stop.
     bool Looked(std::uint64_t bytesRead);
+    // Tells the observer the progress, at most once a frame unless `always`.
+    void TellProgress(double doneKB, bool always = false);
     // Asks the observer, until it once said yes: whether the run is to stop now.
     bool AskToStop();
     std::wstring DirectoryText(const ZipSource& source) const;
@@ -73,6 +83,7 @@ private:
     const ZipJob& m_job;
     int m_nWorkers;
     DeflateAhead::Memory m_memory;
+    bool m_bPieces;
     // The report's own file, never one of the sources.
     std::optional<ArchiveWriter::FileId> m_reportId;
     PackingObserver& m_observer;
@@ -80,6 +91,7 @@ private:
     bool m_bArchiveFailed = false;
     const double m_dTotalKB;
     double m_dDoneKB = 0;
+    std::chrono::steady_clock::time_point m_tLastTold;
     // The size of the file just added, as it was read to its end.
     std::optional<std::uint64_t> m_nAddedBytes;
     // The upper-cased entry names stored so far, with the host file stored under each.
@@ -96,7 +108,8 @@ private:
         const std::wstring* end;
     };
     std::deque<Pending> m_lstPending;
-    std::size_t m_nCollected = 0; // the files of the sources collected so far
+    std::vector<DeflateAhead::File> m_lstHandOut; // for reuse: the files handed out at once
+    std::size_t m_nCollected = 0;                 // the files of the sources collected so far
     std::size_t m_nHandedOut = 0;
     std::size_t m_nWriterAt = 0; // the index of the file the writer packs
     bool m_bAllCollected = false;

@@ -17,6 +17,7 @@
 #include <ctime>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,19 +27,18 @@ using Result = PackingRun::Result;
 TEST_F(PackingRunTest, ProgressGrowsWithinALargeFileAndEndsAtTheTotal) {
     Select(0, L"D:\\Daten\\large");
     Select(1, L"D:\\Daten\\Config");
-    ASSERT_EQ(PackingRun(m_job, m_observer).Run(), Result::Finished);
+    // Read in 64 kB pieces, not deflated in pieces of a megabyte.
+    ASSERT_EQ(PackingRun(m_job, m_observer, PackingRun::DefaultWorkers(), {}, false).Run(),
+              Result::Finished);
 
-    const double largeKB = kLargeBytes / 1024.0;
-    std::size_t withinLarge = 0;
-    for (std::size_t i = 0; i < m_observer.progress.size(); ++i) {
-        if (i > 0) {
-            EXPECT_GE(m_observer.progress[i], m_observer.progress[i - 1]) << "at " << i;
-        }
-        withinLarge += m_observer.progress[i] > 0 && m_observer.progress[i] < largeKB;
+    for (std::size_t i = 1; i < m_observer.progress.size(); ++i) {
+        EXPECT_GE(m_observer.progress[i], m_observer.progress[i - 1]) << "at " << i;
     }
-    // A piece of 64 kB at a time, every one of them told and followed by a question.
-    EXPECT_GE(withinLarge, kLargeBytes / (64 << 10) - 1);
-    EXPECT_GT(m_observer.m_nAsked, static_cast<int>(withinLarge));
+    // A piece of 64 kB at a time, each followed by a question; the progress is told at most
+    // once a frame, so far fewer times.
+    const int pieces = static_cast<int>(kLargeBytes / (64 << 10));
+    EXPECT_GT(m_observer.m_nAsked, pieces);
+    EXPECT_LT(m_observer.progress.size(), static_cast<std::size_t>(pieces));
     EXPECT_DOUBLE_EQ(m_observer.total, m_job.m_sources[0].m_dSizeKB + m_job.m_sources[1].m_dSizeKB);
     EXPECT_DOUBLE_EQ(m_observer.progress.back(), m_observer.total);
     EXPECT_EQ(m_observer.files, (std::vector<std::wstring>{L"D:\\Daten\\large\\large.bin",
@@ -120,6 +120,18 @@ TEST_F(PackingRunTest, TwoSourcesOverOneFileStoreItOnceAndReportItInBoth) {
 namespace {
 
 // The archive's bytes before the report's entry: every file's entry, as written.
+// Lines of a log, which deflate well but not to nothing, of `size` bytes.
+std::string LogText(std::size_t size) {
+    std::string text;
+    for (std::uint32_t i = 0; text.size() < size; ++i) {
+        text += "2026-11-02 10:" + std::to_string(i % 60) + " INFO spindle " +
+                std::to_string(i * 2654435761u % 100000) + " feed F" + std::to_string(i % 1200) +
+                "\r\n";
+    }
+    text.resize(size);
+    return text;
+}
+
 std::string EntriesBeforeTheReport(const fs::path& archive) {
     std::string bytes = test::ReadBytes(archive);
     std::size_t report = bytes.find(std::string("TarvokZIP.txt"));
@@ -149,6 +161,8 @@ TEST_F(PackingRunTest, WorkersWriteTheArchiveOfARunWithout) {
         test::TestPrefix::WriteFile(mixed / ("f" + std::to_string(i) + (i % 3 ? ".ini" : ".bin")),
                                     i % 3 ? text : test::Noise(size));
     }
+    // Large enough to be deflated in pieces, on several workers where there are.
+    test::TestPrefix::WriteFile(mixed / "pieces.log", LogText(ArchiveWriter::kPiecesFrom + 12345));
     struct Case {
         const char* name;
         int workers;
@@ -170,10 +184,11 @@ TEST_F(PackingRunTest, WorkersWriteTheArchiveOfARunWithout) {
         Select(test::kFirstCustomRow, L"d:\\DATEN\\MIXED", L"*.ini");
         Select(test::kFirstCustomRow + 1, L"D:\\Daten\\Config");
         RecordingObserver observer;
-        ASSERT_EQ(PackingRun(m_job, observer, c.workers, c.memory).Run(), Result::Finished);
+        ASSERT_EQ(PackingRun(m_job, observer, c.workers, c.memory, true).Run(), Result::Finished);
         test::ArchiveCheck check =
             test::CheckArchive(Target(), {{"D/Daten/mixed/f7.ini", mixed / "f7.ini"},
-                                          {"D/Daten/mixed/f9.bin", mixed / "f9.bin"}});
+                                          {"D/Daten/mixed/f9.bin", mixed / "f9.bin"},
+                                          {"D/Daten/mixed/pieces.log", mixed / "pieces.log"}});
         EXPECT_TRUE(check.valid) << check.output;
         EXPECT_DOUBLE_EQ(observer.progress.back(), observer.total);
         if (c.workers == 0) {
@@ -207,6 +222,73 @@ TEST_F(PackingRunTest, AStopInTheMiddleOfThePipelineLeavesNothing) {
     EXPECT_EQ(test::FilesHeldOpenBelow(m_d), std::vector<fs::path>{});
 }
 
+// A large file goes to several workers in pieces (one look of the writer per piece rather than
+// one per 64 kB read), and its entry is the one that the writer makes of it alone.
+TEST_F(PackingRunTest, ALargeFileIsDeflatedInPiecesBySeveralWorkers) {
+    const std::size_t size = 5 * ArchiveWriter::kPieceBytes + 777;
+    const fs::path big =
+        test::TestPrefix::WriteFile(m_d / "Daten" / "big" / "big.log", LogText(size));
+    const std::wstring file = L"D:\\Daten\\big\\big.log";
+    std::vector<std::uint64_t> looks;
+    std::string first;
+    for (bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "by the workers" : "by the writer");
+        fs::remove(Target());
+        ArchiveWriter archive;
+        ASSERT_TRUE(archive.Open(L"D:\\out\\TarvokZIP.zip", false));
+        archive.SetPieces(true);
+        if (ahead) {
+            DeflateAhead workers(archive, 4, {});
+            workers.Add({file, true});
+            workers.EndOfFiles();
+            std::optional<ArchiveWriter::DeflatedFile> done;
+            while (!done) {
+                DeflateAhead::News news =
+                    workers.Wait(0, looks.size(), std::chrono::milliseconds(50));
+                looks.insert(looks.end(), news.looks.begin(), news.looks.end());
+                done = std::move(news.done);
+            }
+            ASSERT_EQ(done->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
+            EXPECT_EQ(done->bytes, size);
+            ASSERT_EQ(archive.AddDeflated(MakeEntryName(file), *done),
+                      ArchiveWriter::Result::Added);
+            workers.LetGo(0, &*done);
+        } else {
+            ASSERT_EQ(archive.AddFile(MakeEntryName(file), file), ArchiveWriter::Result::Added);
+        }
+        ASSERT_TRUE(archive.Close());
+        test::ArchiveCheck check = test::CheckArchive(Target(), {{"D/Daten/big/big.log", big}});
+        EXPECT_TRUE(check.valid) << check.output;
+        EXPECT_TRUE(check.unzipValid) << check.output;
+        std::ifstream in(Target(), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (ahead) {
+            first = bytes;
+        } else {
+            EXPECT_TRUE(bytes == first) << "the archives differ";
+        }
+    }
+    EXPECT_EQ(looks.size(), 6u);
+    ASSERT_FALSE(looks.empty());
+    EXPECT_EQ(looks.back(), size);
+}
+
+// A stop while the pieces of a large file are deflated leaves nothing, and the workers let
+// everything go.
+TEST_F(PackingRunTest, AStopInsideAFileInPiecesLeavesNothing) {
+    test::TestPrefix::WriteFile(m_d / "Daten" / "big" / "big.log",
+                                LogText(8 * ArchiveWriter::kPieceBytes));
+    Select(0, L"D:\\Daten\\big");
+    Select(1, L"D:\\Daten\\Config");
+    m_observer.stopWhen = [](const RecordingObserver& o) { return o.files.size() == 1; };
+    EXPECT_EQ(PackingRun(m_job, m_observer, 4, {}, true).Run(), Result::Cancelled);
+    EXPECT_EQ(m_observer.files, std::vector<std::wstring>{L"D:\\Daten\\big\\big.log"});
+    EXPECT_TRUE(fs::is_empty(m_d / "out"));
+    EXPECT_TRUE(fs::is_empty(m_prefix.Root() / "tmp"));
+    win::CWorkerPool::WaitForAllThreads();
+    EXPECT_EQ(test::FilesHeldOpenBelow(m_d), std::vector<fs::path>{});
+}
+
 TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
     const fs::path mid = m_d / "Daten" / "mid";
     for (int i = 0; i < 30; ++i) {
@@ -220,7 +302,7 @@ TEST_F(PackingRunTest, TheMemoryHeldAheadStaysWithinItsBudget) {
         DeflateAhead ahead(archive, 4, memory);
         for (int i = 0; i < 30; ++i) {
             std::wstring file = L"D:\\Daten\\mid\\f" + std::to_wstring(i) + L".bin";
-            ahead.Add({MakeEntryName(file), file, true});
+            ahead.Add({file, true});
         }
         ahead.EndOfFiles();
         for (std::size_t i = 0; i < 30; ++i) {
