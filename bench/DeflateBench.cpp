@@ -126,18 +126,28 @@ std::vector<Bytes> ReadTree(const fs::path& root, std::size_t& total) {
     return files;
 }
 
-// A rule: deflate with zlib 9 (level 0) or libdeflate `first`, then when the result is below
-// `ratio` times the input (any result when 0) and the input below `below` bytes, deflate again
-// with libdeflate `second`, zlib 9 when it is 0, zlib -`second` when it is below -1, and keep
-// the smaller. No second pass when `second` is -1. `kept`: one compressor per level for every file,
-// else one per file.
+// A deflater: zlib (fed as Poco feeds it) or libdeflate at a level, none at level 0.
+struct Deflater {
+    bool zlib = false;
+    int level = 0;
+};
+
+constexpr Deflater kZlib9{true, 9};
+constexpr Deflater kLibdeflate9{false, 9};
+
+// A rule: deflate with `first`, then when that is below `ratio` times the input (any size when
+// 0) and the input below `below` bytes, deflate again with `second` and keep the smaller.
+// With a `probe`, libdeflate 1 deflates the first `probe` bytes instead, and the file is deflated
+// once: with `second` when that is below `ratio` times the part, else with `first`.
+// `kept`: one libdeflate compressor per level for every file, else one per file.
 struct Rule {
     std::string name;
-    int first = 9;
-    int second = -1;
+    Deflater first = kLibdeflate9;
+    Deflater second{};
     double ratio = 0;
     std::size_t below = SIZE_MAX;
     bool kept = true;
+    std::size_t probe = 0;
 };
 
 struct SecondPass {
@@ -163,18 +173,34 @@ std::size_t LibdeflateInto(int level, bool kept, std::span<const std::byte> data
     return written;
 }
 
+std::size_t Run(Deflater deflater, bool kept, std::span<const std::byte> data, Bytes& out) {
+    return deflater.zlib ? Zlib(deflater.level, data)
+                         : LibdeflateInto(deflater.level, kept, data, out);
+}
+
 std::size_t Apply(const Rule& rule, std::span<const std::byte> data, SecondPass& pass) {
     static Bytes first, second;
-    std::size_t bytes =
-        rule.first == 0 ? Zlib9(data) : LibdeflateInto(rule.first, rule.kept, data, first);
-    if (rule.second < 0 || data.size() >= rule.below ||
+    if (rule.probe > 0) {
+        double before = ThreadSeconds();
+        std::span<const std::byte> part = data.first(std::min(rule.probe, data.size()));
+        bool chosen =
+            data.size() < rule.below && static_cast<double>(LibdeflateInto(1, true, part, second)) <
+                                            rule.ratio * static_cast<double>(part.size());
+        pass.seconds += ThreadSeconds() - before;
+        if (chosen) {
+            ++pass.files;
+            pass.bytes += data.size();
+        }
+        return Run(chosen ? rule.second : rule.first, rule.kept, data, first);
+    }
+    std::size_t bytes = Run(rule.first, rule.kept, data, first);
+    if (rule.second.level == 0 || data.size() >= rule.below ||
         (rule.ratio > 0 &&
          static_cast<double>(bytes) >= rule.ratio * static_cast<double>(data.size()))) {
         return bytes;
     }
     double before = ThreadSeconds();
-    std::size_t again = rule.second <= 0 ? Zlib(rule.second == 0 ? 9 : -rule.second, data)
-                                         : LibdeflateInto(rule.second, rule.kept, data, second);
+    std::size_t again = Run(rule.second, rule.kept, data, second);
     pass.seconds += ThreadSeconds() - before;
     ++pass.files;
     pass.bytes += data.size();
@@ -186,23 +212,33 @@ std::size_t Apply(const Rule& rule, std::span<const std::byte> data, SecondPass&
 }
 
 std::vector<Rule> Rules() {
-    std::vector<Rule> rules = {{"zlib 9 (as Poco)", 0},
-                               {"ld9 alloc per file", 9, -1, 0, SIZE_MAX, false},
-                               {"ld9 kept", 9}};
+    const Deflater zlib6{true, 6}, libdeflate10{false, 10}, libdeflate11{false, 11};
+    std::vector<Rule> rules = {{.name = "zlib 9 (as Poco)", .first = kZlib9},
+                               {.name = "ld9 alloc per file", .kept = false},
+                               {.name = "ld9 kept"}};
     auto percent = [](double ratio) { return std::to_string(static_cast<int>(ratio * 100 + 0.5)); };
     for (double ratio : {0.15, 0.20, 0.25, 0.35}) {
-        rules.push_back({"+zlib9 r<" + percent(ratio), 9, 0, ratio});
+        rules.push_back({.name = "+zlib9 r<" + percent(ratio), .second = kZlib9, .ratio = ratio});
     }
-    rules.push_back({"+zlib9 n<4K", 9, 0, 0, std::size_t{4} << 10});
-    rules.push_back({"+zlib9 r<20 n<64K", 9, 0, 0.20, std::size_t{64} << 10});
+    rules.push_back({.name = "+zlib9 n<4K", .second = kZlib9, .below = 4 << 10});
+    rules.push_back(
+        {.name = "+zlib9 r<20 n<64K", .second = kZlib9, .ratio = 0.20, .below = 64 << 10});
     for (double ratio : {0.20, 0.25}) {
-        rules.push_back({"+zlib6 r<" + percent(ratio), 9, -6, ratio});
+        rules.push_back({.name = "+zlib6 r<" + percent(ratio), .second = zlib6, .ratio = ratio});
     }
     for (double ratio : {0.15, 0.20, 0.25}) {
-        rules.push_back({"+ld10 r<" + percent(ratio), 9, 10, ratio});
+        rules.push_back(
+            {.name = "+ld10 r<" + percent(ratio), .second = libdeflate10, .ratio = ratio});
     }
-    rules.push_back({"+ld10 r<20 n<1M", 9, 10, 0.20, std::size_t{1} << 20});
-    rules.push_back({"+ld11 r<20", 9, 11, 0.20});
+    rules.push_back(
+        {.name = "+ld10 r<20 n<1M", .second = libdeflate10, .ratio = 0.20, .below = 1 << 20});
+    rules.push_back({.name = "+ld11 r<20", .second = libdeflate11, .ratio = 0.20});
+    for (double ratio : {0.20, 0.25}) {
+        rules.push_back({.name = "zlib9 if ld1(4K)<" + percent(ratio),
+                         .second = kZlib9,
+                         .ratio = ratio,
+                         .probe = 4096});
+    }
     return rules;
 }
 
@@ -235,13 +271,14 @@ void MeasureRules(const std::string& tree, const std::vector<Bytes>& files, int 
         double median = Median(seconds[r]);
         double low = *std::min_element(seconds[r].begin(), seconds[r].end());
         double high = *std::max_element(seconds[r].begin(), seconds[r].end());
-        std::printf("  %s %-20s %8.3f s %+6.1f %% (%+.1f..%+.1f)  %11zu B %+7.3f %%  second pass "
-                    "%6zu files %5.1f %% of input %6.3f s = %5.1f %% of zlib's, won %zu B\n",
-                    tree.c_str(), rules[r].name.c_str(), median, 100 * (median / zlibSeconds - 1),
-                    100 * (low / zlibSeconds - 1), 100 * (high / zlibSeconds - 1), bytes[r],
-                    100 * (static_cast<double>(bytes[r]) / zlibBytes - 1), passes[r].files,
-                    100 * static_cast<double>(passes[r].bytes) / static_cast<double>(input),
-                    passes[r].seconds, 100 * passes[r].seconds / zlibSeconds, passes[r].won);
+        std::printf(
+            "  %s %-20s %8.3f s %+6.1f %% (%+.1f..%+.1f)  %11zu B %+7.3f %%  second pass "
+            "(or probe) %6zu files %5.1f %% of input %6.3f s = %5.1f %% of zlib's, won %zu B\n",
+            tree.c_str(), rules[r].name.c_str(), median, 100 * (median / zlibSeconds - 1),
+            100 * (low / zlibSeconds - 1), 100 * (high / zlibSeconds - 1), bytes[r],
+            100 * (static_cast<double>(bytes[r]) / zlibBytes - 1), passes[r].files,
+            100 * static_cast<double>(passes[r].bytes) / static_cast<double>(input),
+            passes[r].seconds, 100 * passes[r].seconds / zlibSeconds, passes[r].won);
     }
     std::fflush(stdout);
 }
