@@ -139,6 +139,8 @@ constexpr Deflater kLibdeflate9{false, 9};
 // 0) and the input below `below` bytes, deflate again with `second` and keep the smaller.
 // With a `probe`, libdeflate 1 deflates the first `probe` bytes instead, and the file is deflated
 // once: with `second` when that is below `ratio` times the part, else with `first`.
+// `stored`: a file of 16 KiB or more whose samples libdeflate 1 does not shrink by a tenth is
+// written in stored blocks (libdeflate 0) without any other pass.
 // `kept`: one libdeflate compressor per level for every file, else one per file.
 struct Rule {
     std::string name;
@@ -148,6 +150,7 @@ struct Rule {
     std::size_t below = SIZE_MAX;
     bool kept = true;
     std::size_t probe = 0;
+    bool stored = false;
 };
 
 struct SecondPass {
@@ -173,6 +176,22 @@ std::size_t LibdeflateInto(int level, bool kept, std::span<const std::byte> data
     return written;
 }
 
+// Whether libdeflate 1 leaves 1 KiB from the start, the middle and the end of a file of 16 KiB
+// or more nearly as large as they are: most likely data that is compressed already.
+bool LooksIncompressible(std::span<const std::byte> data, Bytes& out) {
+    constexpr std::size_t kSample = 1024;
+    if (data.size() < 16 * kSample) {
+        return false;
+    }
+    Bytes samples;
+    for (std::size_t from : {std::size_t{0}, (data.size() - kSample) / 2, data.size() - kSample}) {
+        samples.insert(samples.end(), data.begin() + static_cast<std::ptrdiff_t>(from),
+                       data.begin() + static_cast<std::ptrdiff_t>(from + kSample));
+    }
+    return static_cast<double>(LibdeflateInto(1, true, samples, out)) >=
+           0.9 * static_cast<double>(samples.size());
+}
+
 std::size_t Run(Deflater deflater, bool kept, std::span<const std::byte> data, Bytes& out) {
     return deflater.zlib ? Zlib(deflater.level, data)
                          : LibdeflateInto(deflater.level, kept, data, out);
@@ -192,6 +211,9 @@ std::size_t Apply(const Rule& rule, std::span<const std::byte> data, SecondPass&
             pass.bytes += data.size();
         }
         return Run(chosen ? rule.second : rule.first, rule.kept, data, first);
+    }
+    if (rule.stored && LooksIncompressible(data, second)) {
+        return LibdeflateInto(0, rule.kept, data, first);
     }
     std::size_t bytes = Run(rule.first, rule.kept, data, first);
     if (rule.second.level == 0 || data.size() >= rule.below ||
@@ -239,6 +261,18 @@ std::vector<Rule> Rules() {
                          .ratio = ratio,
                          .probe = 4096});
     }
+    rules.push_back({.name = "stored if random", .stored = true});
+    rules.push_back(
+        {.name = "stored, +zlib6 r<20", .second = zlib6, .ratio = 0.20, .stored = true});
+    rules.push_back(
+        {.name = "stored, +zlib9 r<20", .second = kZlib9, .ratio = 0.20, .stored = true});
+    for (Deflater second : {zlib6, kZlib9}) {
+        rules.push_back({.name = "stored, +zlib" + std::to_string(second.level) + " r<20 n<64K",
+                         .second = second,
+                         .ratio = 0.20,
+                         .below = 64 << 10,
+                         .stored = true});
+    }
     return rules;
 }
 
@@ -272,7 +306,7 @@ void MeasureRules(const std::string& tree, const std::vector<Bytes>& files, int 
         double low = *std::min_element(seconds[r].begin(), seconds[r].end());
         double high = *std::max_element(seconds[r].begin(), seconds[r].end());
         std::printf(
-            "  %s %-20s %8.3f s %+6.1f %% (%+.1f..%+.1f)  %11zu B %+7.3f %%  second pass "
+            "  %s %-26s %8.3f s %+6.1f %% (%+.1f..%+.1f)  %11zu B %+7.3f %%  second pass "
             "(or probe) %6zu files %5.1f %% of input %6.3f s = %5.1f %% of zlib's, won %zu B\n",
             tree.c_str(), rules[r].name.c_str(), median, 100 * (median / zlibSeconds - 1),
             100 * (low / zlibSeconds - 1), 100 * (high / zlibSeconds - 1), bytes[r],
