@@ -375,7 +375,8 @@ def descenders(build, prefix):
                                               if n == "TarvokZIP"), None), "the main window")
 
                 def drawn():
-                    # The labels listed, and the screen the same twice in a row: painted.
+                    # The screen the same twice in a row (painted), and the labels in the same
+                    # places before and after (laid out).
                     listed = wine.run(probe, "list")
                     labels = probe_labels(listed)
                     first = screenshot()
@@ -384,8 +385,11 @@ def descenders(build, prefix):
                     ink = [ink_box(again, rect) for rect, _ in labels]
                     steady = all(ink_box(first, rect) == box
                                  for (rect, _), box in zip(labels, ink))
+                    steady = steady and wine.run(probe, "list") == listed
                     return (listed, labels, ink) if len(labels) >= 8 and steady else None
                 listed, labels, ink = wait_for(drawn, "the labels at %d dpi" % dpi)
+                subprocess.run(["import", "-window", "root",
+                                str(build / ("screenshot-labels-%d.png" % dpi))], check=False)
                 press(main, "Escape")
                 process.wait(timeout=DEADLINE)
             finally:
