@@ -7,6 +7,8 @@
              awareness and the supported Windows versions
   scaled     with the display at 144 dpi (150 %) the main window grows as high as wide, and its
              rows stand as far apart for the height of their labels' text as at 96 dpi
+  descenders at 96 and 144 dpi each label of the main window shows the ink that the same text
+             shows in a static three lines high (tests/windows/LabelProbe.cpp): descenders whole
   release    the release set: its checksums verify, the licences are in the portable folder,
              and the portable ZIP unpacked to a folder with spaces and umlauts runs and packs
   installer  the installer installs silently for this user over an older version (whose files
@@ -189,17 +191,21 @@ def portable(build, prefix):
         check_archive(target, count_text)
 
 
-LICENCES = ["LICENSE.txt", "LICENSES/TarvokZIP.txt", "LICENSES/Qt.txt", "LICENSES/LGPL-3.txt",
-            "LICENSES/GPL-3.txt", "LICENSES/Qt-copyright.txt", "LICENSES/Poco-copyright.txt",
+LICENCES = ["LICENSE.txt", "LICENSES/TarvokZIP.txt", "LICENSES/GPL-3.txt",
+            "LICENSES/Poco-copyright.txt", "LICENSES/libdeflate-copyright.txt",
             "LICENSES/GCC-runtime-copyright.txt", "LICENSES/mingw-w64-runtime-copyright.txt"]
 
 
-def check_licences(folder):
+def check_licences(folder, *also):
+    """The folder holds the program as one file: TarvokZIP.exe, the licences of what is in it
+    and the guides, and ALSO (what an installer adds), nothing else."""
     missing = [name for name in LICENCES if not (folder / name).is_file()]
     assert not missing, "missing licences in %s: %s" % (folder, missing)
-    notice = " ".join((folder / "LICENSES" / "Qt.txt").read_text().split())
-    assert "LGPL-3.txt" in notice, notice
-    assert "@QT_VERSION@" not in notice and "apt-get source qt6-base=" in notice, notice
+    top = sorted(p.name for p in folder.iterdir())
+    assert top == sorted(["TarvokZIP.exe", "LICENSE.txt", "LICENSES", "TarvokZIP.html",
+                          "TarvokZIP-de.html", *also]), top
+    licences = sorted(p.name for p in (folder / "LICENSES").iterdir())
+    assert licences == sorted(name.split("/")[1] for name in LICENCES[1:]), licences
 
 
 def pe_resource(path, type_id, name_id):
@@ -318,6 +324,115 @@ def scaled(build, prefix):
         "rows at 144 dpi stand %s, at 96 dpi %s" % (lines144[:8], lines96[:8])
 
 
+def screenshot():
+    """The screen as (width, height, RGB bytes, one byte each)."""
+    shot = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], check=True,
+                          capture_output=True).stdout
+    _, size, _, pixels = shot.split(b"\n", 3)
+    width, height = map(int, size.split())
+    return width, height, pixels
+
+
+def ink_box(shot, rect):
+    """The first and last ink rows and columns of a screen rectangle, relative to its top left:
+    the pixels darker than its top left one (the background), as the dialog suites count ink."""
+    width, _, pixels = shot
+    left, top, right, bottom = rect
+
+    def level(x, y):
+        at = 3 * (width * y + x)
+        return sum(pixels[at:at + 3])
+    background = level(left, top)
+    rows, columns = set(), set()
+    for y in range(top, bottom):
+        for x in range(left, right):
+            if level(x, y) + 150 < background:
+                rows.add(y - top)
+                columns.add(x - left)
+    return (min(rows), max(rows), min(columns), max(columns)) if rows else None
+
+
+def probe_labels(text):
+    """Label lines of tests/windows/LabelProbe.cpp: (rect, text) each."""
+    labels = []
+    for line in text.splitlines():
+        left, top, right, bottom, _, label = (line.split(" ", 5) + [""])[:6]
+        labels.append(((int(left), int(top), int(right), int(bottom)), label))
+    return labels
+
+
+def descenders(build, prefix):
+    wine = Wine(prefix, "C.UTF-8")
+    install_suite(wine)
+    probe = build / "tests" / "tests" / "label_probe.exe"
+    try:
+        for dpi in (96, 144):
+            wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
+                     "REG_DWORD", "/d", str(dpi), "/f")
+            process = wine.start(build / "TarvokZIP" / "TarvokZIP.exe")
+            try:
+                main = wait_for(lambda: next((w for w, n in windows_of().items()
+                                              if n == "TarvokZIP"), None), "the main window")
+
+                def drawn():
+                    # The screen the same twice in a row (painted), and the labels in the same
+                    # places before and after (laid out).
+                    listed = wine.run(probe, "list")
+                    labels = probe_labels(listed)
+                    first = screenshot()
+                    time.sleep(0.3)
+                    again = screenshot()
+                    ink = [ink_box(again, rect) for rect, _ in labels]
+                    steady = all(ink_box(first, rect) == box
+                                 for (rect, _), box in zip(labels, ink))
+                    steady = steady and wine.run(probe, "list") == listed
+                    return (listed, labels, ink) if len(labels) >= 8 and steady else None
+                listed, labels, ink = wait_for(drawn, "the labels at %d dpi" % dpi)
+                subprocess.run(["import", "-window", "root",
+                                str(build / ("screenshot-labels-%d.png" % dpi))], check=False)
+                press(main, "Escape")
+                process.wait(timeout=DEADLINE)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+            wine.wait_idle()
+            names = [text for _, text in labels]
+            assert any(set(text) & set("gjpqy") for text in names), names
+            # The same texts in statics three lines high, in a dialog of the program's font.
+            shown = subprocess.Popen([WINE_RUN, str(probe), "show"], env=wine.env,
+                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                     encoding="utf-8")
+            try:
+                shown.stdin.write(listed)
+                shown.stdin.close()
+                lines = []
+                for line in shown.stdout:
+                    if line.strip() == "ready":
+                        break
+                    lines.append(line)
+                tall = probe_labels("".join(lines))
+                assert len(tall) == len(labels), (lines, names)
+
+                def tall_drawn():
+                    first = screenshot()
+                    time.sleep(0.3)
+                    again = screenshot()
+                    boxes = [ink_box(again, rect) for rect, _ in tall]
+                    same = all(ink_box(first, rect) == box for (rect, _), box in zip(tall, boxes))
+                    return boxes if same and all(boxes) else None
+                tall_ink = wait_for(tall_drawn, "the tall labels at %d dpi" % dpi)
+            finally:
+                shown.kill()
+                shown.wait()
+            wine.wait_idle()
+            cut = [(text, box, reference) for text, box, reference in zip(names, ink, tall_ink)
+                   if box != reference]
+            assert not cut, "at %d dpi these labels lack ink that three lines high show " \
+                "(text, ink rows and columns, three lines high's): %s" % (dpi, cut)
+    finally:
+        wine.run("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
+
+
 def check_guide(folder):
     """The user guide in English and German, from the manual pages: both say what Windows the
     program needs."""
@@ -415,8 +530,7 @@ def installer(build, prefix):
     wine.wait_idle()
     assert (installed / "TarvokZIP.exe").is_file()
     assert not (installed / "Obsolete.txt").exists(), "the older version's file stayed"
-    check_licences(installed)
-    assert (installed / "platforms" / "qwindows.dll").is_file()
+    check_licences(installed, "Uninstall.exe")
     check_guide(installed)
     menu = wine.user_folder("AppData", "Roaming", "Microsoft", "Windows", "Start Menu",
                             "Programs")
@@ -496,7 +610,6 @@ def msi(build, prefix):
     wine.wait_idle()
     assert not (installed / "Obsolete.txt").exists(), "the older version's file stayed"
     assert (installed / "TarvokZIP.exe").is_file()
-    assert (installed / "platforms" / "qwindows.dll").is_file()
     check_licences(installed)
     check_guide(installed)
     # ProgramMenuFolder: on Windows, with ALLUSERS=1, the Start menu of all users; Wine 8 puts
@@ -578,18 +691,24 @@ def sbom(build, prefix):
     by_name = {p["name"]: p for p in packages.values()}
     # The versions that the libraries were built from: the machine's, as scripts/windows-deps
     # fetches them.
-    for source, binary in (("qt6-base", "qt6-base-dev"), ("poco", "libpoco-dev"),
+    for source, binary in (("poco", "libpoco-dev"), ("libdeflate", "libdeflate-dev"),
                            ("mingw-w64", "mingw-w64-x86-64-dev")):
         assert by_name[source]["versionInfo"] == dpkg_source_version(binary), source
+    # One file: what the program is made of is linked in, and nothing but it is shipped.
     statically = {packages[r["relatedSpdxElement"]]["name"] for r in document["relationships"]
                   if r["relationshipType"] == "STATIC_LINK"}
-    assert {"poco", "mingw-w64", "gcc-mingw-w64"} <= statically, statically
-    assert "Data Compression Library (zlib)" in by_name, sorted(by_name)
+    assert statically == {"poco", "libdeflate", "mingw-w64", "gcc-mingw-w64"}, statically
+    assert not [r for r in document["relationships"] if r["relationshipType"] == "DYNAMIC_LINK"]
+    assert not [p for p in by_name if p.startswith("qt")], sorted(by_name)
+    contained = {(packages[r["spdxElementId"]]["name"], packages[r["relatedSpdxElement"]]["name"])
+                 for r in document["relationships"] if r["relationshipType"] == "CONTAINS"
+                 and r["relatedSpdxElement"] in packages}
+    assert ("poco", "zlib") in contained, contained
 
-    # The document and the licences follow what is shipped: a Qt plugin more is listed and
-    # named in Qt's notice; a DLL of a source without a known licence stops the build.
-    tables = [("qt-plugin", windows_prefix() / "plugins" / "platforms" / "qminimal.dll",
-               "platforms/qminimal.dll", None),
+    # The document and the licences follow what is shipped: a DLL more of a known source is
+    # listed as made from it; a DLL of a source without a known licence stops the build.
+    pthread = next(pathlib.Path("/usr/x86_64-w64-mingw32/lib").glob("libwinpthread-1.dll"))
+    tables = [("runtime-dll", pthread, "libwinpthread-1.dll", None),
               ("unknown", pathlib.Path("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/"
                                        "kernel32.dll"), "kernel32.dll", "wine")]
     for name, source_file, shipped, refused in tables:
@@ -615,9 +734,7 @@ def sbom(build, prefix):
         extended = json.loads((work / "sbom.json").read_text())
         check_spdx(extended)
         files2, _, origin2 = sbom_components(extended)
-        assert origin2[files2[shipped]["SPDXID"]]["name"] == "qt6-base"
-        notice = (work / "TarvokZIP" / "LICENSES" / "Qt.txt").read_text()
-        assert shipped.replace("/", "\\") in notice, notice
+        assert origin2[files2[shipped]["SPDXID"]]["name"] == "mingw-w64"
 
 
 def throwaway_certificate(work, name, usage):
@@ -760,7 +877,8 @@ def windows_prefix():
 
 def main():
     build, prefix = pathlib.Path(sys.argv[1]), sys.argv[2]
-    scenarios = {"manifest": manifest, "scaled": scaled, "portable": portable,
+    scenarios = {"manifest": manifest, "scaled": scaled, "descenders": descenders,
+                 "portable": portable,
                  "release": release, "installer": installer, "msi": msi, "sbom": sbom,
                  "signed": signed}
     failed = 0

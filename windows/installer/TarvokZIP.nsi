@@ -128,9 +128,6 @@ Section "Uninstall"
   Delete "$INSTDIR\Uninstall.exe"
   ; Only folders that are empty now: nothing the user put there is removed.
   RMDir "$INSTDIR\LICENSES"
-  RMDir "$INSTDIR\translations"
-  RMDir "$INSTDIR\styles"
-  RMDir "$INSTDIR\platforms"
   RMDir "$INSTDIR"
   RMDir "$LOCALAPPDATA\Programs" ; made by the installer where no program had made it before
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
