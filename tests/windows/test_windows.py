@@ -270,7 +270,7 @@ def window_geometry(window):
 def label_lines(window):
     """The text lines of the row labels' column (the left sixth of the window), from a
     screenshot: each as its first ink row and its height."""
-    shot = subprocess.run(["import", "-window", window, "ppm:-"], check=True,
+    shot = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], check=True,
                           capture_output=True).stdout
     _, size, _, pixels = shot.split(b"\n", 3)
     width, height = map(int, size.split())
