@@ -97,20 +97,6 @@ void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, boo
     }
 }
 
-void CWnd::NotifyParent(UINT code) {
-    if (m_pSite != nullptr) {
-        m_pSite->SendCommand(m_nID, code);
-    }
-}
-
-CControlSite* CWnd::SiteOf(CWnd* parent) {
-    return parent != nullptr ? parent->GetControlSite() : nullptr;
-}
-
-CWnd* CWnd::GetDlgItem(UINT /*id*/) const {
-    return nullptr;
-}
-
 void CWnd::SetWindowTextW(const std::wstring& text) {
     if (::HWND hwnd = native::H(m_hWnd)) {
         ::SetWindowTextW(hwnd, text.c_str());
@@ -197,10 +183,6 @@ void native::Annotate(::HWND hwnd, bool name, const std::wstring& text) {
 
 void CWnd::SetAccessibleName(const std::wstring& name) {
     native::Annotate(native::H(m_hWnd), true, name);
-}
-
-CFont* CWnd::GetFont() const {
-    return m_pSite != nullptr ? m_pSite->GetDialogFont() : nullptr;
 }
 
 BOOL CWnd::SetForegroundWindow() {
