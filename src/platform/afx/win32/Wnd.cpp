@@ -79,6 +79,17 @@ CWnd* CWnd::FromHandle(HWND handle) {
                                                : nullptr;
 }
 
+BOOL CWnd::Impl::Create(CWnd& wnd, CWnd* parent, UINT id, const wchar_t* cls,
+                        const std::wstring& text, DWORD style, DWORD exStyle, const CRect& rect) {
+    bool made = false;
+    ::HWND hwnd = native::ControlOf(parent, id, cls, text, style, exStyle, rect, &made);
+    if (hwnd == nullptr) {
+        return 0;
+    }
+    Attach(wnd, hwnd, id, SiteOf(parent), made);
+    return 1;
+}
+
 void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, bool ownsWindow) {
     if (::HWND previous = native::H(wnd.m_hWnd);
         previous != nullptr && ::GetPropW(previous, kWndProperty) == &wnd) {
