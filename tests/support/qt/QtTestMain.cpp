@@ -3,10 +3,7 @@
 // then screens at 125, 150 and 200 %), and the program's resources installed first, as the
 // program does.
 
-#include "res/ProgramStringTable.h"
-#ifdef TARVOK_PROGRAM_RESOURCES
-#include "ui/ProgramResources.h"
-#endif
+#include "DialogTestStart.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -19,12 +16,7 @@ int main(int argc, char** argv) {
     if (platform == nullptr || std::strcmp(platform, "offscreen") == 0) {
         setenv("QT_QPA_PLATFORM", "offscreen:configfile=" TARVOK_FIXTURES_DIR "/screens.json", 1);
     }
-#ifdef TARVOK_PROGRAM_RESOURCES
-    InstallProgramResources();
-#else
-    win::RegisterStringTable(ProgramStringTable());
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
+    StartDialogTests(argc, argv);
     // Listing the tests (CTest's discovery, run by the build) needs no application; Qt's note
     // on a missing runtime folder would be the build's only output.
     if (::testing::GTEST_FLAG(list_tests)) {

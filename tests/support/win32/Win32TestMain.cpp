@@ -1,10 +1,7 @@
 // Test main of the dialog suites on the Win32 half: the program's resources installed first,
 // as the program does, the thread a single-threaded apartment and the common controls loaded,
 // as the program's start makes them.
-#include "res/ProgramStringTable.h"
-#ifdef TARVOK_PROGRAM_RESOURCES
-#include "ui/ProgramResources.h"
-#endif
+#include "DialogTestStart.h"
 #include "platform/afx/win32/Native.h"
 
 #include <gtest/gtest.h>
@@ -12,12 +9,7 @@
 #include <objbase.h>
 
 int main(int argc, char** argv) {
-#ifdef TARVOK_PROGRAM_RESOURCES
-    InstallProgramResources();
-#else
-    win::RegisterStringTable(ProgramStringTable());
-#endif
-    ::testing::InitGoogleTest(&argc, argv);
+    StartDialogTests(argc, argv);
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     ::INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -354,13 +354,6 @@ void CDialogEx::RegisterControl(CWnd* control) {
     }
 }
 
-void CDialogEx::UnregisterControl(CWnd* control) {
-    if (auto it = m_mapControls.find(control->GetDlgCtrlID());
-        it != m_mapControls.end() && it->second == control) {
-        m_mapControls.erase(it);
-    }
-}
-
 CWnd* CDialogEx::GetDlgItem(UINT id) const {
     auto it = m_mapControls.find(id);
     return it != m_mapControls.end() && WidgetOf(it->second) != nullptr ? it->second : nullptr;
@@ -416,10 +409,6 @@ BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
         }
     }
     return CWnd::RedrawWindow(update, region, flags);
-}
-
-CFont* CDialogEx::GetFont() const {
-    return const_cast<CFont*>(&m_fntDialog);
 }
 
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
@@ -512,42 +501,6 @@ void CDialogEx::EndDialog(int result) {
     }
 }
 
-BOOL CDialogEx::OnInitDialog() {
-    return 1;
-}
-
-BOOL CDialogEx::PreTranslateMessage(MSG* /*msg*/) {
-    return 0;
-}
-
-void CDialogEx::OnOK() {
-    EndDialog(IDOK);
-}
-
-void CDialogEx::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-const MessageMap& CDialogEx::GetMessageMap() const {
-    static const MessageMap empty;
-    return empty;
-}
-
-void CDialogEx::SendCommand(UINT id, UINT code) {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.message == WM_COMMAND && entry.code == code && id >= entry.idFirst &&
-            id <= entry.idLast) {
-            entry.handler(*this, id, 0);
-            return;
-        }
-    }
-    if (code == BN_CLICKED && id == static_cast<UINT>(IDOK)) {
-        OnOK();
-    } else if (code == BN_CLICKED && id == static_cast<UINT>(IDCANCEL)) {
-        OnCancel();
-    }
-}
-
 void CDialogEx::Impl::DeliverPostedMessages() {
     for (const MSG& msg : MessageQueue::Take(m_self.GetSafeHwnd())) {
         if (m_pWindow == nullptr) {
@@ -581,32 +534,6 @@ BOOL CDialogEx::KillTimer(UINT_PTR id) {
     return 1;
 }
 
-LRESULT CDialogEx::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.message == message) {
-            return entry.handler(*this, wParam, lParam);
-        }
-    }
-    switch (message) {
-    case WM_VSCROLL:
-        OnVScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
-        break;
-    case WM_SIZE:
-        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)),
-               HIWORD(static_cast<WPARAM>(lParam)));
-        break;
-    case WM_PAINT:
-        OnPaint();
-        break;
-    case WM_DPICHANGED:
-        OnDpiChanged(LOWORD(wParam), reinterpret_cast<const CRect*>(lParam));
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
     for (const MessageMapEntry& entry : GetMessageMap()) {
         if (entry.message == WM_CTLCOLOR) {
@@ -617,14 +544,6 @@ HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
     CDC dc;
     return OnCtlColor(&dc, control, kind);
 }
-
-HBRUSH CDialogEx::OnCtlColor(CDC* /*dc*/, CWnd* /*control*/, UINT /*kind*/) {
-    return nullptr;
-}
-
-void CDialogEx::OnVScroll(UINT /*code*/, UINT /*pos*/, CScrollBar* /*scrollBar*/) {}
-
-void CDialogEx::OnSize(UINT /*type*/, int /*cx*/, int /*cy*/) {}
 
 void CDialogEx::Impl::OnScrollAction(int action) {
     UINT code = SB_ENDSCROLL;

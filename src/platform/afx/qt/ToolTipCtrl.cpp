@@ -32,11 +32,6 @@ void CToolTipCtrl::RelayEvent(MSG* /*msg*/) {
     // Qt shows the tips of the widgets by itself.
 }
 
-std::wstring CToolTipCtrl::GetText(CWnd* control) const {
-    auto it = m_mapTexts.find(control);
-    return it != m_mapTexts.end() ? it->second : std::wstring();
-}
-
 void CToolTipCtrl::Apply(CWnd* control) const {
     if (QWidget* widget = WidgetOf(control)) {
         widget->setToolTip(m_bActive ? ToQString(GetText(control)) : QString());

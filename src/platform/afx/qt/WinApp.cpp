@@ -119,18 +119,6 @@ private:
 
 } // namespace
 
-CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {}
-
-CWinApp::~CWinApp() = default;
-
-BOOL CWinApp::InitInstance() {
-    return 1;
-}
-
-int CWinApp::ExitInstance() {
-    return 0;
-}
-
 int AfxWinMain(int argc, char** argv, CWinApp& app) {
     // The program takes no options, and Qt would take its own from the command line
     // (-platform, -style, -reverse, ...): Qt is given the program's name alone. On X11 that
@@ -167,8 +155,6 @@ int AfxWinMain(int argc, char** argv, CWinApp& app) {
     }
     return app.ExitInstance();
 }
-
-void AfxEnableControlContainer() {}
 
 std::wstring AfxGetAppName() {
     QString path = QCoreApplication::applicationFilePath();

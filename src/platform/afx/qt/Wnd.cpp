@@ -137,24 +137,10 @@ void CWnd::Impl::Attach(CWnd& wnd, QWidget* widget, UINT id, CControlSite* site,
     }
 }
 
-void CWnd::NotifyParent(UINT code) {
-    if (m_pSite != nullptr) {
-        m_pSite->SendCommand(m_nID, code);
-    }
-}
-
-CControlSite* CWnd::SiteOf(CWnd* parent) {
-    return parent != nullptr ? parent->GetControlSite() : nullptr;
-}
-
 void PlaceControl(QWidget* widget, DWORD style, const CRect& rect) {
     widget->setGeometry(ToQRect(rect));
     widget->setEnabled((style & WS_DISABLED) == 0);
     widget->setHidden((style & WS_VISIBLE) == 0);
-}
-
-CWnd* CWnd::GetDlgItem(UINT /*id*/) const {
-    return nullptr;
 }
 
 void CWnd::SetWindowTextW(const std::wstring& /*text*/) {}
@@ -238,10 +224,6 @@ void CWnd::SetAccessibleName(const std::wstring& name) {
     if (QWidget* widget = WidgetOf(this)) {
         widget->setAccessibleName(ToQString(name));
     }
-}
-
-CFont* CWnd::GetFont() const {
-    return m_pSite != nullptr ? m_pSite->GetDialogFont() : nullptr;
 }
 
 void CWnd::SetFont(CFont* font, BOOL /*redraw*/) {

@@ -7,13 +7,7 @@ namespace afx {
 
 BOOL CButton::Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent,
                      UINT id) {
-    bool made = false;
-    ::HWND hwnd = native::ControlOf(parent, id, WC_BUTTONW, text, style, 0, rect, &made);
-    if (hwnd == nullptr) {
-        return 0;
-    }
-    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
-    return 1;
+    return Impl::Create(*this, parent, id, WC_BUTTONW, text, style, 0, rect);
 }
 
 int CButton::GetCheck() const {

@@ -227,13 +227,6 @@ void CDialogEx::RegisterControl(CWnd* control) {
     Impl::WatchPaint(native::H(control->GetSafeHwnd()));
 }
 
-void CDialogEx::UnregisterControl(CWnd* control) {
-    if (auto it = m_mapControls.find(control->GetDlgCtrlID());
-        it != m_mapControls.end() && it->second == control) {
-        m_mapControls.erase(it);
-    }
-}
-
 CWnd* CDialogEx::GetDlgItem(UINT id) const {
     auto it = m_mapControls.find(id);
     return it != m_mapControls.end() && it->second->GetSafeHwnd() != nullptr ? it->second : nullptr;
@@ -261,10 +254,6 @@ void CDialogEx::MoveWindow(const CRect& rect, BOOL repaint) {
 
 BOOL CDialogEx::RedrawWindow(const CRect* update, void* region, UINT flags) {
     return CWnd::RedrawWindow(update, region, flags | RDW_ALLCHILDREN);
-}
-
-CFont* CDialogEx::GetFont() const {
-    return const_cast<CFont*>(&m_fntDialog);
 }
 
 CRect CDialogEx::MapDialogRect(const CRect& units) const {
@@ -366,42 +355,6 @@ void CDialogEx::EndDialog(int result) {
     }
 }
 
-BOOL CDialogEx::OnInitDialog() {
-    return 1;
-}
-
-BOOL CDialogEx::PreTranslateMessage(MSG* /*msg*/) {
-    return 0;
-}
-
-void CDialogEx::OnOK() {
-    EndDialog(IDOK);
-}
-
-void CDialogEx::OnCancel() {
-    EndDialog(IDCANCEL);
-}
-
-const MessageMap& CDialogEx::GetMessageMap() const {
-    static const MessageMap empty;
-    return empty;
-}
-
-void CDialogEx::SendCommand(UINT id, UINT code) {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.message == WM_COMMAND && entry.code == code && id >= entry.idFirst &&
-            id <= entry.idLast) {
-            entry.handler(*this, id, 0);
-            return;
-        }
-    }
-    if (code == BN_CLICKED && id == static_cast<UINT>(IDOK)) {
-        OnOK();
-    } else if (code == BN_CLICKED && id == static_cast<UINT>(IDCANCEL)) {
-        OnCancel();
-    }
-}
-
 UINT_PTR CDialogEx::SetTimer(UINT_PTR id, UINT elapse, void* /*timerProc*/) {
     ::HWND hwnd = native::H(GetSafeHwnd());
     if (hwnd == nullptr || ::SetTimer(hwnd, id, elapse, nullptr) == 0) {
@@ -418,32 +371,6 @@ BOOL CDialogEx::KillTimer(UINT_PTR id) {
     return ::KillTimer(native::H(GetSafeHwnd()), id);
 }
 
-LRESULT CDialogEx::SendMessageW(UINT message, WPARAM wParam, LPARAM lParam) {
-    for (const MessageMapEntry& entry : GetMessageMap()) {
-        if (entry.message == message) {
-            return entry.handler(*this, wParam, lParam);
-        }
-    }
-    switch (message) {
-    case WM_VSCROLL:
-        OnVScroll(LOWORD(wParam), HIWORD(wParam), nullptr);
-        break;
-    case WM_SIZE:
-        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)),
-               HIWORD(static_cast<WPARAM>(lParam)));
-        break;
-    case WM_PAINT:
-        OnPaint();
-        break;
-    case WM_DPICHANGED:
-        OnDpiChanged(LOWORD(wParam), reinterpret_cast<const CRect*>(lParam));
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
     for (const MessageMapEntry& entry : GetMessageMap()) {
         if (entry.message == 0x0019) { // the message map's WM_CTLCOLOR
@@ -454,14 +381,6 @@ HBRUSH CDialogEx::CtlColor(CWnd* control, UINT kind) {
     CDC dc;
     return OnCtlColor(&dc, control, kind);
 }
-
-HBRUSH CDialogEx::OnCtlColor(CDC* /*dc*/, CWnd* /*control*/, UINT /*kind*/) {
-    return nullptr;
-}
-
-void CDialogEx::OnVScroll(UINT /*code*/, UINT /*pos*/, CScrollBar* /*scrollBar*/) {}
-
-void CDialogEx::OnSize(UINT /*type*/, int /*cx*/, int /*cy*/) {}
 
 // The window has come to a screen of another scale: the dialog font is made anew at the new
 // scale, every control takes it and is placed again with the new base units, and the window

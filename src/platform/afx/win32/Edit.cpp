@@ -7,14 +7,8 @@ namespace afx {
 
 BOOL CEdit::CreateEx(DWORD exStyle, const wchar_t* className, const std::wstring& text, DWORD style,
                      const CRect& rect, CWnd* parent, UINT id) {
-    bool made = false;
-    ::HWND hwnd = native::ControlOf(parent, id, className != nullptr ? className : WC_EDITW, text,
-                                    style, exStyle, rect, &made);
-    if (hwnd == nullptr) {
-        return 0;
-    }
-    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
-    return 1;
+    return Impl::Create(*this, parent, id, className != nullptr ? className : WC_EDITW, text, style,
+                        exStyle, rect);
 }
 
 // The edit raises EN_UPDATE and EN_CHANGE itself before WM_SETTEXT returns.

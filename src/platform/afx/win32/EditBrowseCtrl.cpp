@@ -116,26 +116,6 @@ CMFCEditBrowseCtrl::~CMFCEditBrowseCtrl() {
     EnableBrowseButton(0);
 }
 
-void CMFCEditBrowseCtrl::EnableFileBrowseButton(const std::wstring& defaultExtension,
-                                                const std::wstring& filter) {
-    m_nMode = Mode::File;
-    m_strDefaultExtension = defaultExtension;
-    m_strFilter = filter;
-    UpdateButton();
-}
-
-void CMFCEditBrowseCtrl::EnableFolderBrowseButton(const std::wstring& /*title*/, UINT /*flags*/) {
-    m_nMode = Mode::Folder;
-    UpdateButton();
-}
-
-void CMFCEditBrowseCtrl::EnableBrowseButton(BOOL enable) {
-    if (!enable) {
-        m_nMode = Mode::None;
-    }
-    UpdateButton();
-}
-
 BOOL CMFCEditBrowseCtrl::HasBrowseButton() const {
     return m_nMode != Mode::None && GetSafeHwnd() != nullptr;
 }

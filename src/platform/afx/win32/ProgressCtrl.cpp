@@ -6,13 +6,7 @@
 namespace afx {
 
 BOOL CProgressCtrl::Create(DWORD style, const CRect& rect, CWnd* parent, UINT id) {
-    bool made = false;
-    ::HWND hwnd = native::ControlOf(parent, id, PROGRESS_CLASSW, L"", style, 0, rect, &made);
-    if (hwnd == nullptr) {
-        return 0;
-    }
-    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
-    return 1;
+    return Impl::Create(*this, parent, id, PROGRESS_CLASSW, L"", style, 0, rect);
 }
 
 void CProgressCtrl::SetRange32(int lower, int upper) {

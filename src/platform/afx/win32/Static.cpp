@@ -9,13 +9,7 @@ namespace afx {
 // Windows paints a new text when it paints the window; nothing is held here.
 BOOL CStatic::Create(const std::wstring& text, DWORD style, const CRect& rect, CWnd* parent,
                      UINT id) {
-    bool made = false;
-    ::HWND hwnd = native::ControlOf(parent, id, WC_STATICW, text, style, 0, rect, &made);
-    if (hwnd == nullptr) {
-        return 0;
-    }
-    Impl::Attach(*this, hwnd, id, SiteOf(parent), made);
-    return 1;
+    return Impl::Create(*this, parent, id, WC_STATICW, text, style, 0, rect);
 }
 
 void CStatic::SetWindowTextW(const std::wstring& text) {

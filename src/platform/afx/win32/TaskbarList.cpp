@@ -45,8 +45,4 @@ win::HRESULT ITaskbarList3::SetProgressState(HWND hwnd, TBPFLAG state) {
                                      static_cast<::TBPFLAG>(state));
 }
 
-std::unique_ptr<ITaskbarList3> CreateTaskbarList() {
-    return std::make_unique<ITaskbarList3>();
-}
-
 } // namespace afx

@@ -91,9 +91,4 @@ void CToolTipCtrl::Activate(BOOL activate) {
 // The tooltip watches its tools' mouse messages itself (TTF_SUBCLASS).
 void CToolTipCtrl::RelayEvent(MSG* /*msg*/) {}
 
-std::wstring CToolTipCtrl::GetText(CWnd* control) const {
-    auto it = m_mapTexts.find(control);
-    return it != m_mapTexts.end() ? it->second : std::wstring();
-}
-
 } // namespace afx

@@ -6,18 +6,6 @@
 
 namespace afx {
 
-CWinApp::CWinApp(const wchar_t* appName) : m_pszAppName(appName) {}
-
-CWinApp::~CWinApp() = default;
-
-BOOL CWinApp::InitInstance() {
-    return 1;
-}
-
-int CWinApp::ExitInstance() {
-    return 0;
-}
-
 // The program's start: the thread is a single-threaded apartment (the shell's pickers and the
 // taskbar object need one), then the application object runs.
 int AfxWinMain(int /*argc*/, char** /*argv*/, CWinApp& app) {
@@ -37,8 +25,6 @@ int AfxWinMain(int /*argc*/, char** /*argv*/, CWinApp& app) {
     }
     return status;
 }
-
-void AfxEnableControlContainer() {}
 
 std::wstring AfxGetAppName() {
     std::wstring path(MAX_PATH, L'\0');

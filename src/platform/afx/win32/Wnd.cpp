@@ -79,6 +79,17 @@ CWnd* CWnd::FromHandle(HWND handle) {
                                                : nullptr;
 }
 
+BOOL CWnd::Impl::Create(CWnd& wnd, CWnd* parent, UINT id, const wchar_t* cls,
+                        const std::wstring& text, DWORD style, DWORD exStyle, const CRect& rect) {
+    bool made = false;
+    ::HWND hwnd = native::ControlOf(parent, id, cls, text, style, exStyle, rect, &made);
+    if (hwnd == nullptr) {
+        return 0;
+    }
+    Attach(wnd, hwnd, id, SiteOf(parent), made);
+    return 1;
+}
+
 void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, bool ownsWindow) {
     if (::HWND previous = native::H(wnd.m_hWnd);
         previous != nullptr && ::GetPropW(previous, kWndProperty) == &wnd) {
@@ -95,20 +106,6 @@ void CWnd::Impl::Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, boo
     if (site != nullptr) {
         site->RegisterControl(&wnd);
     }
-}
-
-void CWnd::NotifyParent(UINT code) {
-    if (m_pSite != nullptr) {
-        m_pSite->SendCommand(m_nID, code);
-    }
-}
-
-CControlSite* CWnd::SiteOf(CWnd* parent) {
-    return parent != nullptr ? parent->GetControlSite() : nullptr;
-}
-
-CWnd* CWnd::GetDlgItem(UINT /*id*/) const {
-    return nullptr;
 }
 
 void CWnd::SetWindowTextW(const std::wstring& text) {
@@ -197,10 +194,6 @@ void native::Annotate(::HWND hwnd, bool name, const std::wstring& text) {
 
 void CWnd::SetAccessibleName(const std::wstring& name) {
     native::Annotate(native::H(m_hWnd), true, name);
-}
-
-CFont* CWnd::GetFont() const {
-    return m_pSite != nullptr ? m_pSite->GetDialogFont() : nullptr;
 }
 
 BOOL CWnd::SetForegroundWindow() {

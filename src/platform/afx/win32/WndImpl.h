@@ -15,6 +15,10 @@ struct CWnd::Impl {
     // top-level window), whose notifications go to that dialog's message map; a null handle
     // leaves the object without a window.
     static void Attach(CWnd& wnd, ::HWND hwnd, UINT id, CControlSite* site, bool ownsWindow);
+    // Makes `wnd` control `id` of the dialog `parent`, found or made by native::ControlOf, and
+    // attaches it; 0 where there is no such control.
+    static BOOL Create(CWnd& wnd, CWnd* parent, UINT id, const wchar_t* cls,
+                       const std::wstring& text, DWORD style, DWORD exStyle, const CRect& rect);
 };
 
 } // namespace afx
