@@ -61,6 +61,7 @@ struct ArchiveWriter::State {
     std::unique_ptr<ArchiveFileBuf> buffer;
     std::unique_ptr<std::ostream> out;
     std::unique_ptr<ZipCompress> compress;
+    WholeDeflater deflater;
     FileId archive;
     std::vector<FileId> keptOut;
     ReadingHandler reading;
@@ -256,8 +257,8 @@ enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 // the file as it was read.
 InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION& info,
                         const std::string& name, bool zip64, bool pieces,
-                        const ArchiveWriter::FileFaults& faults, std::tm& modified,
-                        std::string& entry) {
+                        const ArchiveWriter::FileFaults& faults, WholeDeflater& deflater,
+                        std::tm& modified, std::string& entry) {
     constexpr std::size_t kStep = 1 << 16;
     std::vector<std::byte> data;
     for (bool again = true;; again = false) {
@@ -288,14 +289,16 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             std::span<const std::byte> bytes(data.data(), used);
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
-                if (pieces && used >= ArchiveWriter::kPiecesFrom) {
+                // Data that looks random is stored whole, which costs no more than a copy.
+                if (pieces && used >= ArchiveWriter::kPiecesFrom && !LooksRandom(bytes)) {
                     made = MakePiecedEntry(name, modified, zip64, data, used, entry);
                 } else {
                     // Room that is never written beyond what deflate makes: the pages it does not
                     // reach take no memory.
                     const std::size_t room = DeflateWholeBound(used);
                     std::unique_ptr<std::byte[]> out(new std::byte[room]);
-                    std::size_t deflated = used == 0 ? 0 : DeflateWhole(bytes, {out.get(), room});
+                    std::size_t deflated =
+                        used == 0 ? 0 : deflater.Deflate(bytes, {out.get(), room});
                     if (used == 0 || deflated != 0) {
                         const std::uint32_t crc = Crc32(bytes);
                         std::vector<std::byte>().swap(data); // the file's bytes are done with
@@ -333,7 +336,8 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
 ArchiveWriter::DeflatedFile
 ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
                            const Rules& rules, const FileFaults& faults, std::uint64_t memoryLimit,
-                           const MemoryHandler& memory, const ReadingHandler& reading) {
+                           const MemoryHandler& memory, const ReadingHandler& reading,
+                           WholeDeflater& deflater) {
     using Outcome = DeflatedFile::Outcome;
     DeflatedFile result;
     win::HANDLE file = OpenToRead(filePath);
@@ -370,8 +374,8 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
     CheckedFileBuf buffer(
         file, info, rules.zip64, [] { return std::uint64_t{0}; }, &reading, faults, limit);
     std::string entry;
-    switch (ReadAndDeflate(buffer, info, name, rules.zip64, rules.pieces, faults, result.modified,
-                           entry)) {
+    switch (ReadAndDeflate(buffer, info, name, rules.zip64, rules.pieces, faults, deflater,
+                           result.modified, entry)) {
     case InMemory::Made:
         result.outcome = Outcome::InMemory;
         result.id = IdOf(info);
@@ -488,7 +492,7 @@ ArchiveWriter::Result ArchiveWriter::Store(const std::wstring& entryName, win::H
         switch (
             // The run's own file (the report) is deflated on the writer alone: whole, the fastest.
             ReadAndDeflate(buffer, info, name, m_p->zip64, m_p->pieces && !runFile, faults,
-                           modified, entry)) {
+                           m_p->deflater, modified, entry)) {
         case InMemory::Made: {
             outcome = AddFolders(name, modified);
             if (outcome == ZipCompress::Outcome::Added) {

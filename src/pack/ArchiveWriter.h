@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class WholeDeflater;
+
 // The ZIP archive of one packing run, written through Poco into a new file without a name in the
 // target's folder, flushed to the disk and given the target's name only once it is closed and
 // whole, so that no broken archive ever carries that name and nothing of a run that ends
@@ -122,12 +124,12 @@ public:
     // Reads and deflates a file as AddFile would under `entryName` (read once more when it is
     // written over meanwhile), if it holds at most `memoryLimit` and kWholeInMemory bytes (it
     // takes about twice that while it is deflated); a larger one is ForAddFile. `reading` is
-    // asked before each piece, as the archive's handler is. Throws std::bad_alloc when the
-    // memory it was let in with is refused.
+    // asked before each piece, as the archive's handler is; `deflater` is the calling thread's.
+    // Throws std::bad_alloc when the memory it was let in with is refused.
     static DeflatedFile DeflateFile(const std::wstring& entryName, const std::wstring& filePath,
                                     const Rules& rules, const FileFaults& faults,
                                     std::uint64_t memoryLimit, const MemoryHandler& memory,
-                                    const ReadingHandler& reading);
+                                    const ReadingHandler& reading, WholeDeflater& deflater);
     // The entry that DeflateFile makes of a file, from the file's raw Deflate data made
     // elsewhere (DeflateWhole, or DeflatePiece's pieces in order; joined here): `bytes` bytes
     // whose CRC-32 is `crc`, with the file's `id` and its time as ArchiveEntryTime gives it.

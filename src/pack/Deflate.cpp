@@ -1,9 +1,12 @@
 #include "pack/Deflate.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <libdeflate.h>
 #include <memory>
 #include <new>
+#include <numbers>
 #include <zlib.h>
 
 namespace {
@@ -13,13 +16,136 @@ constexpr int kWholeLevel = 9;
 // The level of a piece (zlib's scale): libdeflate cannot be primed with the data before a piece.
 constexpr int kPieceLevel = 9;
 
+// Libdeflate's level of Deflate's stored blocks alone.
+constexpr int kStoredLevel = 0;
+
 struct CompressorFree {
     void operator()(libdeflate_compressor* compressor) const {
         libdeflate_free_compressor(compressor);
     }
 };
+using Compressor = std::unique_ptr<libdeflate_compressor, CompressorFree>;
+
+// Data shorter than this is never judged random: too few bytes to tell their spread.
+constexpr std::size_t kRandomFrom = 4096;
+// The bytes first looked at: most data that deflates gives itself away within them.
+constexpr std::size_t kGlance = 4096;
+
+// What the entropy of `n` random bytes falls short of 8 bits per byte, about: the estimate from
+// a sample's counts is low by (symbols - 1) / (2 n ln 2).
+double RandomShortfall(std::size_t n) {
+    return 255.0 / (2.0 * static_cast<double>(n) * std::numbers::ln2);
+}
+
+// Whether the bytes are spread as evenly as random ones: their entropy is within half as much
+// again of the shortfall that random bytes show, so that Huffman codes would save under about
+// 0.05 % of them.
+bool EvenlySpread(std::span<const std::byte> data) {
+    // Four sets of counts, so that a run of one byte does not wait on its own counts.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
+    std::size_t i = 0;
+    for (; i + 4 <= data.size(); i += 4) {
+        ++counts[0][static_cast<unsigned char>(data[i])];
+        ++counts[1][static_cast<unsigned char>(data[i + 1])];
+        ++counts[2][static_cast<unsigned char>(data[i + 2])];
+        ++counts[3][static_cast<unsigned char>(data[i + 3])];
+    }
+    for (; i < data.size(); ++i) {
+        ++counts[0][static_cast<unsigned char>(data[i])];
+    }
+    const auto n = static_cast<double>(data.size());
+    double bits = 0;
+    for (std::size_t symbol = 0; symbol < 256; ++symbol) {
+        std::uint64_t count = std::uint64_t{counts[0][symbol]} + counts[1][symbol] +
+                              counts[2][symbol] + counts[3][symbol];
+        if (count != 0) {
+            const auto c = static_cast<double>(count);
+            bits -= c * std::log2(c / n);
+        }
+    }
+    return bits / n >= 8.0 - 1.5 * RandomShortfall(data.size()) - 0.004;
+}
+
+// Random 64-bit values for the gear hash, one per byte value (splitmix64).
+constexpr std::array<std::uint64_t, 256> MakeGear() {
+    std::array<std::uint64_t, 256> gear{};
+    std::uint64_t x = 0;
+    for (std::uint64_t& g : gear) {
+        x += 0x9E3779B97F4A7C15ull;
+        std::uint64_t z = x;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        g = z ^ (z >> 31);
+    }
+    return gear;
+}
+
+// Whether a stretch of the data comes back within Deflate's reach. Marks are set where a gear
+// hash of the last 64 bytes has its top byte 0 (one byte in 256 of random data), so that a
+// stretch that comes back brings its marks with it: the same hash again within a window is a
+// repeat. A repeat of a kilobyte or more is found almost surely; shorter ones would save little.
+bool Repeats(std::span<const std::byte> data) {
+    static constexpr std::array<std::uint64_t, 256> kGear = MakeGear();
+    constexpr std::size_t kHashedBytes = 64;
+    constexpr std::size_t kWindow = 32 * 1024;
+    struct Mark {
+        std::uint64_t hash = 0;
+        std::size_t at = 0;
+    };
+    // The recent marks by their hash's low bits; one that another takes the place of is
+    // forgotten, which costs a repeat among a thousand others.
+    std::array<Mark, 1024> marks{};
+    std::uint64_t hash = 0;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        hash = (hash << 1) + kGear[static_cast<unsigned char>(data[i])];
+        if ((hash >> 56) == 0 && i >= kHashedBytes) {
+            Mark& mark = marks[hash & (marks.size() - 1)];
+            if (mark.hash == hash && mark.at != 0 && i - mark.at <= kWindow) {
+                return true;
+            }
+            mark = {hash, i};
+        }
+    }
+    return false;
+}
 
 } // namespace
+
+bool LooksRandom(std::span<const std::byte> data) {
+    if (data.size() < kRandomFrom) {
+        return false;
+    }
+    return EvenlySpread(data.first(std::min(data.size(), kGlance))) && EvenlySpread(data) &&
+           !Repeats(data);
+}
+
+struct WholeDeflater::Compressors {
+    Compressor level;
+    Compressor stored;
+};
+
+WholeDeflater::WholeDeflater() = default;
+WholeDeflater::~WholeDeflater() = default;
+
+std::size_t WholeDeflater::Deflate(std::span<const std::byte> data, std::span<std::byte> out) {
+    try {
+        if (!m_p) {
+            m_p = std::make_unique<Compressors>();
+        }
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    const bool stored = LooksRandom(data);
+    Compressor& compressor = stored ? m_p->stored : m_p->level;
+    if (!compressor) { // made when first wanted, and kept
+        compressor.reset(libdeflate_alloc_compressor(stored ? kStoredLevel : kWholeLevel));
+        if (!compressor) {
+            return 0;
+        }
+    }
+    return libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(),
+                                       out.size());
+}
 
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out) {
     try {
@@ -34,13 +160,8 @@ bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out) 
 }
 
 std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out) {
-    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor(
-        libdeflate_alloc_compressor(kWholeLevel));
-    if (!compressor) {
-        return 0;
-    }
-    return libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(),
-                                       out.size());
+    WholeDeflater deflater;
+    return deflater.Deflate(data, out);
 }
 
 std::size_t DeflateWholeBound(std::size_t bytes) {

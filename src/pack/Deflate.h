@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,12 +15,37 @@
 // What a piece may be primed with: the most that a match of Deflate reaches back.
 inline constexpr std::size_t kDeflatePrimeBytes = 32 * 1024;
 
+// Raw Deflate of whole buffers at the archive's level, one after another on one thread: it keeps
+// its compressor from one buffer to the next, so that a run of small files allocates it once.
+// Data that looks random (LooksRandom) is written in Deflate's stored blocks, which is what the
+// archive's level makes of it too, without a search for repeats that finds none.
+class WholeDeflater {
+public:
+    WholeDeflater();
+    ~WholeDeflater();
+    WholeDeflater(const WholeDeflater&) = delete;
+    WholeDeflater& operator=(const WholeDeflater&) = delete;
+
+    // Into `out`, which has room for DeflateWholeBound(data.size()) bytes: the bytes written, or
+    // 0 when the memory for it is refused.
+    std::size_t Deflate(std::span<const std::byte> data, std::span<std::byte> out);
+
+private:
+    struct Compressors;
+    std::unique_ptr<Compressors> m_p;
+};
+
 // Raw Deflate of a whole buffer at the archive's level into `out` (replacing what it held);
 // false when the memory for it is refused.
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
 // The same into `out`, which has room for DeflateWholeBound(data.size()) bytes: the bytes
 // written, or 0 when the memory for it is refused.
 std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out);
+
+// Whether Deflate can gain nothing on `data`: its bytes are spread as evenly as random bytes
+// are, so that Huffman codes save nothing, and no stretch of it comes back within Deflate's
+// reach. Compressed and encrypted files look so; short data never does.
+bool LooksRandom(std::span<const std::byte> data);
 // The most that DeflateWhole makes of `bytes` bytes.
 std::size_t DeflateWholeBound(std::size_t bytes);
 

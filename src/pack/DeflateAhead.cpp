@@ -366,6 +366,7 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
     // What a worker heard of its file, told to the writer with the file, or at once while the
     // writer waits for it.
     std::vector<std::uint64_t> looks;
+    WholeDeflater deflater;
     std::unique_lock lock(state->mutex);
     for (;;) {
         ++state->idle;
@@ -457,17 +458,18 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             key = win::ToUpperAscii(entryName);
             if (file.deflate) {
                 done = ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules, faults,
-                                                  state->perFile, admit, reading);
+                                                  state->perFile, admit, reading, deflater);
                 if (split) {
                     split = false;
-                    if (StartSplit(*state, index, file.filePath, entryName, key, done.id,
-                                   pending)) {
+                    if (StartSplit(*state, index, file.filePath, entryName, key, done.id, pending,
+                                   deflater)) {
                         lock.lock();
                         continue; // its pieces' workers tell the writer
                     }
                     // Not in pieces after all (it changed, or memory was refused): whole.
-                    done = ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules,
-                                                      faults, state->perFile, nullptr, reading);
+                    done =
+                        ArchiveWriter::DeflateFile(entryName, file.filePath, state->rules, faults,
+                                                   state->perFile, nullptr, reading, deflater);
                 }
             } else if (std::optional<ArchiveWriter::FileId> id =
                            ArchiveWriter::IdentifyFile(file.filePath)) {
@@ -496,7 +498,8 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
 
 bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstring& filePath,
                               const std::wstring& entryName, const std::wstring& key,
-                              ArchiveWriter::FileId id, std::uint64_t pending) {
+                              ArchiveWriter::FileId id, std::uint64_t pending,
+                              WholeDeflater& deflater) {
     auto split = std::make_shared<Split>();
     split->index = index;
     split->entryName = entryName;
@@ -551,6 +554,34 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->data.resize(used);
     split->id = id;
     split->modified = ArchiveEntryTime(before.ftLastWriteTime);
+    if (LooksRandom(split->data)) {
+        // Stored whole, as the writer stores it (ArchiveWriter::DeflateFile): a copy's work.
+        std::vector<std::byte> out(DeflateWholeBound(used));
+        out.resize(deflater.Deflate(split->data, out));
+        if (out.empty()) {
+            return false;
+        }
+        const std::uint32_t crc = Crc32(split->data);
+        std::vector<std::byte>().swap(split->data);
+        ArchiveWriter::DeflatedFile done = ArchiveWriter::MakeDeflated(
+            entryName, state.rules, id, split->modified, crc, used, {&out, 1});
+        // One look per piece, as of a file deflated in pieces.
+        std::vector<std::uint64_t> looks;
+        for (std::size_t at = ArchiveWriter::kPieceBytes; at < used;
+             at += ArchiveWriter::kPieceBytes) {
+            looks.push_back(at);
+        }
+        looks.push_back(used);
+        std::lock_guard lock(state.mutex);
+        if (state.stopped) {
+            return true; // nothing waits for it
+        }
+        if (pending > 0) {
+            state.Admit(index, pending, true);
+        }
+        state.Publish(index, std::move(done), entryName, key, looks);
+        return true;
+    }
     std::size_t pieces = (used + ArchiveWriter::kPieceBytes - 1) / ArchiveWriter::kPieceBytes;
     split->pieces.resize(pieces);
     split->crcs.resize(pieces);

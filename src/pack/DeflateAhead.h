@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pack/ArchiveWriter.h"
+#include "pack/Deflate.h"
 #include "platform/win/WorkerPool.h"
 
 #include <chrono>
@@ -96,12 +97,14 @@ private:
     struct State;
     struct Split;
     static void Work(std::shared_ptr<State> state);
-    // Reads a file that DeflateFile let in and left for its size, and hands out its pieces;
-    // false when it is to be deflated whole after all. `pending`: the memory it was let in
+    // Reads a file that DeflateFile let in and left for its size, and hands out its pieces (or
+    // stores it whole when it looks random, as the writer does); false when it is to be
+    // deflated whole after all. `pending`: the memory it was let in
     // with that is yet to be counted as its own (State::TryAdmit), counted when it returns true.
     static bool StartSplit(State& state, std::size_t index, const std::wstring& filePath,
                            const std::wstring& entryName, const std::wstring& key,
-                           ArchiveWriter::FileId id, std::uint64_t pending);
+                           ArchiveWriter::FileId id, std::uint64_t pending,
+                           WholeDeflater& deflater);
     // Deflates one piece; the worker of the last piece makes the entry and tells the writer.
     static void DeflatePieceOf(State& state, const std::shared_ptr<Split>& split,
                                std::size_t piece);

@@ -389,8 +389,9 @@ TEST_F(ArchiveWriterTest, AFileThatOutgrowsTheMemoryWhileItIsReadIsStreamed) {
         }
         return true;
     };
+    WholeDeflater deflater;
     EXPECT_EQ(ArchiveWriter::DeflateFile(L"grows.log", L"D:\\grows.log", writer.GetRules(), {},
-                                         ArchiveWriter::kWholeInMemory, nullptr, grow)
+                                         ArchiveWriter::kWholeInMemory, nullptr, grow, deflater)
                   .outcome,
               ArchiveWriter::DeflatedFile::Outcome::ForAddFile);
     fs::resize_file(file, size);

@@ -6,6 +6,7 @@
 #include "HostScene.h"
 #include "InjectedFaults.h"
 #include "TestPrefix.h"
+#include "pack/Deflate.h"
 #include "platform/win/FileApi.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +113,14 @@ TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
             // Deflated on a thread of its own, as the packing run's workers do.
             ArchiveWriter::DeflatedFile deflated;
             std::thread([&] {
-                deflated =
-                    ArchiveWriter::DeflateFile(MakeEntryName(file), file, raw.GetRules(), {},
-                                               16 << 20, nullptr, [&looks](std::uint64_t bytes) {
-                                                   looks.push_back(bytes);
-                                                   return true;
-                                               });
+                WholeDeflater deflater;
+                deflated = ArchiveWriter::DeflateFile(
+                    MakeEntryName(file), file, raw.GetRules(), {}, 16 << 20, nullptr,
+                    [&looks](std::uint64_t bytes) {
+                        looks.push_back(bytes);
+                        return true;
+                    },
+                    deflater);
             }).join();
             ASSERT_EQ(deflated.outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
             EXPECT_EQ(deflated.bytes, sizes[i]);
@@ -138,13 +141,14 @@ TEST_F(ArchiveWriterTest, AFileDeflatedAwayFromTheArchiveIsStoredByteForByte) {
 
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Open(L"D:\\out.zip", false));
+    WholeDeflater deflater;
     // Larger than the memory it may take, the file is left to AddFile; the archive is not.
     EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\T\\run.log", L"D:\\T\\sub\\deep\\run.log",
-                                         writer.GetRules(), {}, 1 << 20, nullptr, nullptr)
+                                         writer.GetRules(), {}, 1 << 20, nullptr, nullptr, deflater)
                   .outcome,
               ArchiveWriter::DeflatedFile::Outcome::ForAddFile);
     EXPECT_EQ(ArchiveWriter::DeflateFile(L"D\\out.zip", L"D:\\out.zip", writer.GetRules(), {},
-                                         16 << 20, nullptr, nullptr)
+                                         16 << 20, nullptr, nullptr, deflater)
                   .outcome,
               ArchiveWriter::DeflatedFile::Outcome::NotAdded);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -148,6 +149,89 @@ TEST(Deflate, PiecesJoinIntoOneStream) {
     // as one stream.
     ASSERT_TRUE(DeflatePiece({}, repeated, true, one));
     EXPECT_LE(InPieces(repeated, {5000 * 7 + 123}).size(), one.size() + 500);
+}
+
+namespace {
+
+// `data` with its bytes from `from` on written again at `to`, `length` of them.
+std::vector<std::byte> WithRepeat(std::vector<std::byte> data, std::size_t from, std::size_t to,
+                                  std::size_t length) {
+    std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(from), length,
+                data.begin() + static_cast<std::ptrdiff_t>(to));
+    return data;
+}
+
+std::vector<std::byte> Joined(std::vector<std::byte> a, const std::vector<std::byte>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
+    std::vector<std::byte> skewed = Random(100000, 7);
+    for (std::size_t i = 0; i < skewed.size(); i += 16) {
+        skewed[i] = std::byte{0}; // Huffman codes save a few per cent
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::byte> data;
+        bool random;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"random", Random(100000, 8), true},
+             {"random, the shortest judged", Random(4096, 9), true},
+             {"random, too short to judge", Random(4095, 9), false},
+             {"random, a megabyte", Random(1 << 20, 10), true},
+             {"text", LogLike(100000, 11), false},
+             {"one byte repeated", std::vector<std::byte>(100000, std::byte{'a'}), false},
+             {"random with a byte of 16 zero", skewed, false},
+             {"random, then text", Joined(Random(60000, 12), LogLike(40000, 13)), false},
+             {"text, then random", Joined(LogLike(4000, 14), Random(96000, 15)), false},
+             {"random with 2 kB written again 10 kB on",
+              WithRepeat(Random(100000, 16), 30000, 40000, 2048), false},
+             {"random with 20 kB written again 28 kB on",
+              WithRepeat(Random(100000, 17), 10000, 38000, 20000), false},
+             // Beyond Deflate's window a repeat is out of its reach.
+             {"random with 2 kB written again 60 kB on",
+              WithRepeat(Random(100000, 18), 10000, 70000, 2048), true},
+         }) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LooksRandom(c.data), c.random);
+        // What deflate makes of it when it searches: no smaller than the data, for data judged
+        // random.
+        std::vector<std::byte> searched;
+        ASSERT_TRUE(DeflatePiece({}, c.data, true, searched));
+        if (c.random) {
+            EXPECT_GE(searched.size(), c.data.size());
+        } else if (c.data.size() >= 4096) {
+            EXPECT_LT(searched.size(), c.data.size() - c.data.size() / 100);
+        }
+    }
+}
+
+TEST(Deflate, AKeptDeflaterMakesWhatAFreshOneMakes) {
+    // Random data between text, so that the deflater goes from one compressor to the other.
+    const std::vector<std::vector<std::byte>> buffers = {
+        LogLike(70000, 19), Random(50000, 20), {}, LogLike(3000, 21), Random(5000, 22),
+        Bytes("x"),         LogLike(70000, 19)};
+    WholeDeflater kept;
+    for (std::size_t i = 0; i < buffers.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::vector<std::byte>& data = buffers[i];
+        std::vector<std::byte> fresh;
+        ASSERT_TRUE(DeflateWhole(data, fresh));
+        std::vector<std::byte> out(DeflateWholeBound(data.size()));
+        out.resize(kept.Deflate(data, out));
+        EXPECT_EQ(out, fresh);
+        bool complete = false;
+        EXPECT_EQ(Inflate(out, data.size(), complete), data);
+        EXPECT_TRUE(complete);
+        // Random data is stored: its blocks' headers beside it, no more.
+        if (LooksRandom(data)) {
+            EXPECT_LE(out.size(), data.size() + 5 * (data.size() / 65535 + 1));
+        }
+    }
 }
 
 TEST(Deflate, Crc32OfPiecesCombines) {
