@@ -284,8 +284,13 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
             state.MemoryMoved();
         }
         if (!hasNews()) {
-            // The writer waits: the workers are behind it, and one more may join them.
-            state.wantedWorkers = std::max(state.wantedWorkers, m_nWorkers + 1);
+            // The writer waits. Workers that have taken up no more files beyond its own than
+            // there are of them hold nothing ahead of it: they are behind it, and one more may
+            // join them. Workers that ran ahead only keep it waiting for the file in hand,
+            // which more of them would not deflate sooner.
+            if (state.next <= index + static_cast<std::size_t>(m_nWorkers)) {
+                state.wantedWorkers = std::max(state.wantedWorkers, m_nWorkers + 1);
+            }
             if (state.wantedWorkers <= m_nWorkers || m_nWorkers >= m_nMaxWorkers) {
                 state.waitedFor = index;
                 state.writer.wait_for(lock, timeout, [&] {
