@@ -34,6 +34,12 @@ struct ZipJob {
     // request ends the walk early with what it had found.
     static std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
                                                   std::wstring maxCount, std::stop_token stop = {});
+    // The same, with the size of each file as the listing gave it, in the same order, in
+    // `sizes`: what the packing run takes up large files early by.
+    static std::vector<std::wstring> CollectFiles(std::wstring directory, std::wstring mask,
+                                                  std::wstring maxCount,
+                                                  std::vector<std::uint64_t>& sizes,
+                                                  std::stop_token stop = {});
 
     // What a count finds in a directory: the files that CollectFiles would return, their size in
     // kB, and whether the directory exists at all.

@@ -229,11 +229,11 @@ ZipCompress::Outcome MakeEntry(const std::string& name, const std::tm& modified,
 }
 
 // The entry of a file deflated in pieces one after another, as workers deflate them at once:
-// the first `used` bytes of `data`, which is freed before the pieces are joined.
+// the first `used` bytes of `data`, the deflater's input, which it lets go of before the pieces
+// are joined.
 ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& modified, bool zip64,
-                                     std::vector<std::byte>& data, std::size_t used,
+                                     std::span<const std::byte> bytes, WholeDeflater& deflater,
                                      std::string& entry) {
-    std::span<const std::byte> bytes(data.data(), used);
     std::vector<std::vector<std::byte>> pieces;
     for (std::size_t at = 0; at < bytes.size(); at += ArchiveWriter::kPieceBytes) {
         std::size_t primed = std::min(at, kDeflatePrimeBytes);
@@ -244,7 +244,8 @@ ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& mod
         }
     }
     const std::uint32_t crc = Crc32(bytes);
-    std::vector<std::byte>().swap(data);
+    const std::size_t used = bytes.size();
+    deflater.TrimInput();
     std::vector<std::span<const std::byte>> parts(pieces.begin(), pieces.end());
     return MakeEntry(name, modified, zip64, crc, used, parts, entry);
 }
@@ -252,26 +253,31 @@ ZipCompress::Outcome MakePiecedEntry(const std::string& name, const std::tm& mod
 // What became of a file read whole into memory and deflated there.
 enum class InMemory { Made, Refused, Stopped, NotAdded, TooLarge, NoMemory };
 
-// Reads a file whole through `buffer` (read once more when it is written over meanwhile; a
-// second time, it is left out) and makes its entry; `info` and `modified` are then those of
-// the file as it was read.
+// Reads a file whole through `buffer` into the deflater's input (read once more when it is
+// written over meanwhile; a second time, it is left out) and makes its entry; `info` and
+// `modified` are then those of the file as it was read.
 InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION& info,
                         const std::string& name, bool zip64, bool pieces,
                         const ArchiveWriter::FileFaults& faults, WholeDeflater& deflater,
                         std::tm& modified, std::string& entry) {
     constexpr std::size_t kStep = 1 << 16;
-    std::vector<std::byte> data;
+    // What is larger than the deflater keeps is let go of however the file ends.
+    struct Trim {
+        WholeDeflater& deflater;
+        ~Trim() { deflater.Trim(); }
+    } trim{deflater};
     for (bool again = true;; again = false) {
         modified = ArchiveEntryTime(info.ftLastWriteTime);
         std::size_t used = 0;
+        std::span<std::byte> data;
         bool read = true;
         try {
-            data.clear();
             // Room for one more look, the one that finds the end.
-            data.reserve(static_cast<std::size_t>(CheckedFileBuf::FileSizeOf(info)) + kStep);
+            data =
+                deflater.Input(static_cast<std::size_t>(CheckedFileBuf::FileSizeOf(info)) + kStep);
             for (;;) {
                 if (used == data.size()) {
-                    data.resize(data.size() + kStep);
+                    data = deflater.Input(data.size() + kStep, used); // it grew meanwhile
                 }
                 auto room = static_cast<std::streamsize>(data.size() - used);
                 std::streamsize n = buffer.sgetn(reinterpret_cast<char*>(data.data() + used), room);
@@ -286,23 +292,18 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             return InMemory::NoMemory;
         }
         if (read) {
-            std::span<const std::byte> bytes(data.data(), used);
+            std::span<const std::byte> bytes = data.first(used);
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
                 // Data that looks random is stored whole, which costs no more than a copy.
                 if (pieces && used >= ArchiveWriter::kPiecesFrom && !LooksRandom(bytes)) {
-                    made = MakePiecedEntry(name, modified, zip64, data, used, entry);
+                    made = MakePiecedEntry(name, modified, zip64, bytes, deflater, entry);
                 } else {
-                    // Room that is never written beyond what deflate makes: the pages it does not
-                    // reach take no memory.
-                    const std::size_t room = DeflateWholeBound(used);
-                    std::unique_ptr<std::byte[]> out(new std::byte[room]);
-                    std::size_t deflated =
-                        used == 0 ? 0 : deflater.Deflate(bytes, {out.get(), room});
-                    if (used == 0 || deflated != 0) {
+                    std::span<const std::byte> deflated;
+                    if (used == 0 || deflater.Deflate(bytes, deflated)) {
                         const std::uint32_t crc = Crc32(bytes);
-                        std::vector<std::byte>().swap(data); // the file's bytes are done with
-                        const std::span<const std::byte> parts[] = {{out.get(), deflated}};
+                        deflater.TrimInput(); // the file's bytes are done with
+                        const std::span<const std::byte> parts[] = {deflated};
                         made = MakeEntry(name, modified, zip64, crc, used, parts, entry);
                     }
                 }
@@ -401,13 +402,12 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
 ArchiveWriter::DeflatedFile
 ArchiveWriter::MakeDeflated(const std::wstring& entryName, const Rules& rules, FileId id,
                             const std::tm& modified, std::uint32_t crc, std::uint64_t bytes,
-                            std::span<const std::vector<std::byte>> pieces) {
+                            std::span<const std::span<const std::byte>> pieces) {
     DeflatedFile result;
     result.id = id;
-    std::vector<std::span<const std::byte>> parts(pieces.begin(), pieces.end());
     std::string entry;
     ZipCompress::Outcome made =
-        MakeEntry(win::WideToUtf8(entryName), modified, rules.zip64, crc, bytes, parts, entry);
+        MakeEntry(win::WideToUtf8(entryName), modified, rules.zip64, crc, bytes, pieces, entry);
     if (made == ZipCompress::Outcome::Failed) {
         throw std::bad_alloc();
     }

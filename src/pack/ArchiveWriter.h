@@ -138,7 +138,7 @@ public:
     static DeflatedFile MakeDeflated(const std::wstring& entryName, const Rules& rules, FileId id,
                                      const std::tm& modified, std::uint32_t crc,
                                      std::uint64_t bytes,
-                                     std::span<const std::vector<std::byte>> pieces);
+                                     std::span<const std::span<const std::byte>> pieces);
     // Stores a file that DeflateFile left in memory, as it is: Added, NotAdded (its name is
     // refused) or ArchiveFailed.
     Result AddDeflated(const std::wstring& entryName, DeflatedFile& file);

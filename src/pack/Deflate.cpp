@@ -119,49 +119,113 @@ bool LooksRandom(std::span<const std::byte> data) {
            !Repeats(data);
 }
 
-struct WholeDeflater::Compressors {
+struct WholeDeflater::State {
     Compressor level;
     Compressor stored;
+    std::unique_ptr<std::byte[]> input;
+    std::size_t inputSize = 0;
+    std::unique_ptr<std::byte[]> output;
+    std::size_t outputSize = 0;
 };
+
+namespace {
+
+// `buffer` of at least `bytes` bytes, its first `keep` bytes kept; throws std::bad_alloc.
+std::span<std::byte> Grown(std::unique_ptr<std::byte[]>& buffer, std::size_t& size,
+                           std::size_t bytes, std::size_t keep) {
+    if (bytes > size) {
+        std::unique_ptr<std::byte[]> grown(new std::byte[bytes]);
+        std::copy_n(buffer.get(), std::min({keep, size, bytes}), grown.get());
+        buffer = std::move(grown);
+        size = bytes;
+    }
+    return {buffer.get(), bytes};
+}
+
+void Shrunk(std::unique_ptr<std::byte[]>& buffer, std::size_t& size) {
+    if (size > WholeDeflater::kKeptBytes) {
+        buffer.reset();
+        size = 0;
+    }
+}
+
+} // namespace
 
 WholeDeflater::WholeDeflater() = default;
 WholeDeflater::~WholeDeflater() = default;
 
-std::size_t WholeDeflater::Deflate(std::span<const std::byte> data, std::span<std::byte> out) {
+WholeDeflater::State* WholeDeflater::Get() {
     try {
         if (!m_p) {
-            m_p = std::make_unique<Compressors>();
+            m_p = std::make_unique<State>();
         }
     } catch (const std::bad_alloc&) {
-        return 0;
+        return nullptr;
+    }
+    return m_p.get();
+}
+
+std::span<std::byte> WholeDeflater::Input(std::size_t bytes, std::size_t keep) {
+    State* state = Get();
+    if (state == nullptr) {
+        throw std::bad_alloc();
+    }
+    return Grown(state->input, state->inputSize, bytes, keep);
+}
+
+bool WholeDeflater::Deflate(std::span<const std::byte> data, std::span<const std::byte>& out) {
+    State* state = Get();
+    if (state == nullptr) {
+        return false;
     }
     const bool stored = LooksRandom(data);
-    Compressor& compressor = stored ? m_p->stored : m_p->level;
+    Compressor& compressor = stored ? state->stored : state->level;
     if (!compressor) { // made when first wanted, and kept
         compressor.reset(libdeflate_alloc_compressor(stored ? kStoredLevel : kWholeLevel));
         if (!compressor) {
-            return 0;
+            return false;
         }
     }
-    return libdeflate_deflate_compress(compressor.get(), data.data(), data.size(), out.data(),
-                                       out.size());
+    std::span<std::byte> room;
+    try {
+        room = Grown(state->output, state->outputSize, DeflateWholeBound(data.size()), 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::size_t made = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
+                                                   room.data(), room.size());
+    out = room.first(made);
+    // Nothing fits in no room at all: empty data is the one that makes no bytes.
+    return made != 0 || data.empty();
+}
+
+void WholeDeflater::TrimInput() {
+    if (m_p) {
+        Shrunk(m_p->input, m_p->inputSize);
+    }
+}
+
+void WholeDeflater::Trim() {
+    if (m_p) {
+        Shrunk(m_p->input, m_p->inputSize);
+        Shrunk(m_p->output, m_p->outputSize);
+    }
 }
 
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out) {
+    WholeDeflater deflater;
+    std::span<const std::byte> deflated;
+    if (!deflater.Deflate(data, deflated)) {
+        return false;
+    }
     try {
-        out.resize(DeflateWholeBound(data.size()));
+        out.assign(deflated.begin(), deflated.end());
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
-    out.resize(DeflateWhole(data, std::span<std::byte>(out)));
-    return !out.empty();
-}
-
-std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out) {
-    WholeDeflater deflater;
-    return deflater.Deflate(data, out);
+    return true;
 }
 
 std::size_t DeflateWholeBound(std::size_t bytes) {

@@ -15,32 +15,42 @@
 // What a piece may be primed with: the most that a match of Deflate reaches back.
 inline constexpr std::size_t kDeflatePrimeBytes = 32 * 1024;
 
-// Raw Deflate of whole buffers at the archive's level, one after another on one thread: it keeps
-// its compressor from one buffer to the next, so that a run of small files allocates it once.
+// Raw Deflate of whole files at the archive's level, one after another on one thread, with the
+// buffers that a file is read and deflated into. It keeps its compressor and buffers of up to
+// kKeptBytes from one file to the next, so that a run of small files allocates them once.
 // Data that looks random (LooksRandom) is written in Deflate's stored blocks, which is what the
 // archive's level makes of it too, without a search for repeats that finds none.
 class WholeDeflater {
 public:
+    static constexpr std::size_t kKeptBytes = 256 * 1024;
+
     WholeDeflater();
     ~WholeDeflater();
     WholeDeflater(const WholeDeflater&) = delete;
     WholeDeflater& operator=(const WholeDeflater&) = delete;
 
-    // Into `out`, which has room for DeflateWholeBound(data.size()) bytes: the bytes written, or
-    // 0 when the memory for it is refused.
-    std::size_t Deflate(std::span<const std::byte> data, std::span<std::byte> out);
+    // A buffer of `bytes` bytes to read a file into, whose first `keep` bytes are those it
+    // held; valid until the next call or Trim. Its bytes are not set: the pages that are never
+    // written take no memory. Throws std::bad_alloc when its memory is refused.
+    std::span<std::byte> Input(std::size_t bytes, std::size_t keep = 0);
+    // Deflates `data` into a buffer of its own (`out`, valid until the next call or Trim);
+    // false when the memory for it is refused.
+    bool Deflate(std::span<const std::byte> data, std::span<const std::byte>& out);
+    // Lets go of the input buffer, when it is larger than what is kept.
+    void TrimInput();
+    // Lets go of both buffers, when they are larger than what is kept.
+    void Trim();
 
 private:
-    struct Compressors;
-    std::unique_ptr<Compressors> m_p;
+    struct State;
+    // Made on first use.
+    State* Get();
+    std::unique_ptr<State> m_p;
 };
 
 // Raw Deflate of a whole buffer at the archive's level into `out` (replacing what it held);
 // false when the memory for it is refused.
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
-// The same into `out`, which has room for DeflateWholeBound(data.size()) bytes: the bytes
-// written, or 0 when the memory for it is refused.
-std::size_t DeflateWhole(std::span<const std::byte> data, std::span<std::byte> out);
 
 // Whether Deflate can gain nothing on `data`: its bytes are spread as evenly as random bytes
 // are, so that Huffman codes save nothing, and no stretch of it comes back within Deflate's

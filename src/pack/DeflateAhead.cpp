@@ -26,6 +26,12 @@ std::uint64_t RoomForOneFile(std::uint64_t perFile) {
     return DeflateBound(perFile) + (std::uint64_t{1} << 18);
 }
 
+// The order of the heap of large files: the largest on top.
+using SizeAndIndex = std::pair<std::uint64_t, std::size_t>;
+bool Smaller(const SizeAndIndex& a, const SizeAndIndex& b) {
+    return a.first < b.first;
+}
+
 } // namespace
 
 // A file deflated in pieces by several workers, read whole first. The pieces are the file's
@@ -57,6 +63,7 @@ struct DeflateAhead::State {
         std::wstring key;
         std::uint64_t held = 0; // counted in `held` below until the writer lets it go
         bool admitted = false;  // its memory is counted
+        bool takenUp = false;   // by a worker
         bool taken = false;     // the writer has its `done`
         bool letGo = false;
     };
@@ -73,6 +80,9 @@ struct DeflateAhead::State {
     std::uint64_t givenHeld = 0;
     // Files deflated in pieces whose pieces are not all taken up yet, in the order of the files.
     std::deque<std::shared_ptr<Split>> splits;
+    // The files of kEarlyFrom or more added and perhaps not yet taken up: a heap of their sizes
+    // and indexes, the largest on top.
+    std::vector<SizeAndIndex> large;
     int maxWorkers = 0;
     // The workers that the work asks for: one more whenever the writer waits, all of them once
     // a file is deflated in pieces. The writer starts them (Wait).
@@ -96,6 +106,37 @@ struct DeflateAhead::State {
 
     Entry& At(std::size_t index) { return entries[index - first]; }
     std::size_t Added() const { return first + entries.size(); }
+
+    // The file that a free worker takes up next: the largest of kEarlyFrom or more when the
+    // memory it takes is free now, with room for the next file in order (a worker that waited
+    // for it would keep the files before it waiting), else the next in order; kNobody when
+    // every file added is taken up.
+    std::size_t TakeUp() {
+        while (!large.empty()) {
+            const auto [size, index] = large.front();
+            if (index >= next && !At(index).takenUp) {
+                // About what DeflateFile lets it in with: the file and its entry.
+                if (held + 2 * size + (1 << 16) + RoomForOneFile(perFile) > budget) {
+                    break;
+                }
+            }
+            std::pop_heap(large.begin(), large.end(), Smaller);
+            large.pop_back();
+            if (index >= next && !At(index).takenUp) {
+                return Taken(index);
+            }
+        }
+        return next == Added() ? kNobody : Taken(next);
+    }
+
+    // `index` is taken up; `next` stays at the first file in order that is not.
+    std::size_t Taken(std::size_t index) {
+        At(index).takenUp = true;
+        while (next < Added() && At(next).takenUp) {
+            ++next;
+        }
+        return index;
+    }
 
     // Whether a file may be read into `memory` now. Files are let in in any order while the
     // budget keeps room for the one that is let in next in order, which is let in by the
@@ -250,10 +291,23 @@ void DeflateAhead::Add(std::vector<File>& files) {
         faults.push_back(m_archive.NextFileFaults());
     }
     std::lock_guard lock(m_pState->mutex);
+    State& state = *m_pState;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        State::Entry& entry = m_pState->entries.emplace_back();
+        const std::uint64_t size = files[i].size;
+        const bool early = files[i].deflate && size >= kEarlyFrom && size <= state.perFile &&
+                           size <= ArchiveWriter::kWholeInMemory;
+        State::Entry& entry = state.entries.emplace_back();
         entry.file = std::move(files[i]);
         entry.faults = faults[i];
+        // A file larger than a worker may take is the writer's, early or not.
+        if (early) {
+            try {
+                state.large.emplace_back(size, state.Added() - 1);
+                std::push_heap(state.large.begin(), state.large.end(), Smaller);
+            } catch (...) {
+                // No room to note it: it is taken up in its turn.
+            }
+        }
     }
     files.clear();
     if (m_pState->idle > 0) {
@@ -395,10 +449,10 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             lock.lock();
             continue;
         }
-        if (state->next == state->Added()) {
+        std::size_t index = state->TakeUp();
+        if (index == kNobody) {
             return;
         }
-        std::size_t index = state->next++;
         File file = std::move(state->At(index).file);
         ArchiveWriter::FileFaults faults = state->At(index).faults;
         std::vector<std::string> given;
@@ -561,15 +615,15 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->modified = ArchiveEntryTime(before.ftLastWriteTime);
     if (LooksRandom(split->data)) {
         // Stored whole, as the writer stores it (ArchiveWriter::DeflateFile): a copy's work.
-        std::vector<std::byte> out(DeflateWholeBound(used));
-        out.resize(deflater.Deflate(split->data, out));
-        if (out.empty()) {
+        std::span<const std::byte> deflated;
+        if (!deflater.Deflate(split->data, deflated)) {
             return false;
         }
         const std::uint32_t crc = Crc32(split->data);
         std::vector<std::byte>().swap(split->data);
         ArchiveWriter::DeflatedFile done = ArchiveWriter::MakeDeflated(
-            entryName, state.rules, id, split->modified, crc, used, {&out, 1});
+            entryName, state.rules, id, split->modified, crc, used, {&deflated, 1});
+        deflater.Trim();
         // One look per piece, as of a file deflated in pieces.
         std::vector<std::uint64_t> looks;
         for (std::size_t at = ArchiveWriter::kPieceBytes; at < used;
@@ -655,8 +709,10 @@ void DeflateAhead::DeflatePieceOf(State& state, const std::shared_ptr<Split>& sp
                     ArchiveWriter::kPieceBytes, size - i * ArchiveWriter::kPieceBytes);
                 whole = Crc32Combine(whole, split->crcs[i], bytes);
             }
+            const std::vector<std::span<const std::byte>> parts(split->pieces.begin(),
+                                                                split->pieces.end());
             done = ArchiveWriter::MakeDeflated(split->entryName, state.rules, split->id,
-                                               split->modified, whole, size, split->pieces);
+                                               split->modified, whole, size, parts);
         }
     } catch (...) {
         split->failed = true;

@@ -13,8 +13,9 @@
 #include <vector>
 
 // Files read and deflated ahead of the archive's writer on threads of their own
-// (ArchiveWriter::DeflateFile): the files are taken up in the order they were added, as many at
-// a time as there are workers, and what they hold in memory stays within a budget. A worker
+// (ArchiveWriter::DeflateFile): the files are taken up in the order they were added, but for
+// large ones, which are taken up early (kEarlyFrom), as many at a time as there are workers, and
+// what they hold in memory stays within a budget. A worker
 // goes on to the next file as soon as it is through with one, whatever the others do: only
 // memory can hold it back. The writer takes them in the order they were added. What it hears of a
 // file is what the archive's reading handler would have heard had it read the file itself, look by
@@ -40,7 +41,13 @@ public:
         std::wstring filePath; // stored under MakeEntryName(filePath)
         // False when only the host file is wanted: an entry of the same name comes before it.
         bool deflate = true;
+        std::uint64_t size = 0; // as its listing gave it; 0 when not known
     };
+
+    // Files of this size or more are taken up as soon as they are added, the largest first,
+    // ahead of the files before them, where the memory they take is free: a large file taken
+    // up last would be deflated alone while the other workers had nothing left to do.
+    static constexpr std::uint64_t kEarlyFrom = 1ull << 20;
 
     // What the writer hears of a file since it last asked.
     struct News {

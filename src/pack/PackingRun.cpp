@@ -184,20 +184,24 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     if (!collected.exists) {
         return collected;
     }
-    collected.files = ZipJob::CollectFiles(collected.directory, source.m_strMask,
-                                           source.m_strMaxCount, m_observer.StopToken());
+    collected.files =
+        ZipJob::CollectFiles(collected.directory, source.m_strMask, source.m_strMaxCount,
+                             collected.sizes, m_observer.StopToken());
     // Where the temporary folder cannot make files without a name, the report has a hidden
     // stand-in name there: it is the run's own file, neither packed nor reported.
-    std::erase_if(collected.files, [this](const std::wstring& file) {
-        return m_reportId && win::IsStandInName(file) &&
-               ArchiveWriter::IdentifyFile(file) == m_reportId;
-    });
+    for (std::size_t i = collected.files.size(); m_reportId && i-- > 0;) {
+        const std::wstring& file = collected.files[i];
+        if (win::IsStandInName(file) && ArchiveWriter::IdentifyFile(file) == m_reportId) {
+            collected.files.erase(collected.files.begin() + static_cast<std::ptrdiff_t>(i));
+            collected.sizes.erase(collected.sizes.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
     m_nCollected += collected.files.size();
     if (ahead != nullptr && !collected.files.empty()) {
-        // The list's buffer stays where it is while the list is moved, and lives until the
+        // The lists' buffers stay where they are while the lists are moved, and live until the
         // writer is through with the source, by when its files have all been handed out.
         const std::wstring* begin = collected.files.data();
-        m_lstPending.push_back({begin, begin + collected.files.size()});
+        m_lstPending.push_back({begin, begin + collected.files.size(), collected.sizes.data()});
         HandOut(*ahead);
     }
     return collected;
@@ -214,7 +218,7 @@ void PackingRun::HandOut(DeflateAhead& ahead) {
         const std::wstring& file = *pending.next;
         // A name met before is stored once at most: its file is only identified.
         bool first = m_setHandedOut.insert(EntryKeyHash(file)).second;
-        m_lstHandOut.push_back({file, first});
+        m_lstHandOut.push_back({file, first, *pending.size++});
         ++m_nHandedOut;
         if (++pending.next == pending.end) {
             m_lstPending.pop_front();

@@ -55,6 +55,7 @@ private:
         int limit = 0;
         bool exists = false;
         std::vector<std::wstring> files;
+        std::vector<std::uint64_t> sizes; // of each file, as its listing gave it
         std::size_t first = 0; // the index of its first file among the files handed to workers
     };
 
@@ -106,6 +107,7 @@ private:
     struct Pending {
         const std::wstring* next;
         const std::wstring* end;
+        const std::uint64_t* size; // that of `next`
     };
     std::deque<Pending> m_lstPending;
     std::vector<DeflateAhead::File> m_lstHandOut; // for reuse: the files handed out at once

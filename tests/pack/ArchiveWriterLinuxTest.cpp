@@ -327,7 +327,8 @@ TEST_F(ArchiveWriterTest, AFileDeflatedInPiecesReadsBackWithEveryReader) {
         ASSERT_TRUE(win::GetFileAttributesExW(large.c_str(), win::GetFileExInfoStandard, &data));
         ArchiveWriter::DeflatedFile joined = ArchiveWriter::MakeDeflated(
             MakeEntryName(large), writer.GetRules(), *id, ArchiveEntryTime(data.ftLastWriteTime),
-            crc, text.size(), pieces);
+            crc, text.size(),
+            std::vector<std::span<const std::byte>>(pieces.begin(), pieces.end()));
         ASSERT_EQ(joined.outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
         ASSERT_EQ(writer.AddDeflated(MakeEntryName(large), joined), Result::Added);
         for (const File& file : files) {

@@ -211,26 +211,40 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
 }
 
 TEST(Deflate, AKeptDeflaterMakesWhatAFreshOneMakes) {
-    // Random data between text, so that the deflater goes from one compressor to the other.
-    const std::vector<std::vector<std::byte>> buffers = {
-        LogLike(70000, 19), Random(50000, 20), {}, LogLike(3000, 21), Random(5000, 22),
-        Bytes("x"),         LogLike(70000, 19)};
+    // Random data between text, so that the deflater goes from one compressor to the other, and
+    // files larger than the buffers it keeps between them.
+    const std::vector<std::vector<std::byte>> files = {LogLike(70000, 19),
+                                                       Random(50000, 20),
+                                                       {},
+                                                       LogLike(3000, 21),
+                                                       Random(400000, 22),
+                                                       Bytes("x"),
+                                                       LogLike(WholeDeflater::kKeptBytes * 2, 23),
+                                                       LogLike(70000, 19)};
     WholeDeflater kept;
-    for (std::size_t i = 0; i < buffers.size(); ++i) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
         SCOPED_TRACE(i);
-        const std::vector<std::byte>& data = buffers[i];
+        const std::vector<std::byte>& file = files[i];
         std::vector<std::byte> fresh;
-        ASSERT_TRUE(DeflateWhole(data, fresh));
-        std::vector<std::byte> out(DeflateWholeBound(data.size()));
-        out.resize(kept.Deflate(data, out));
-        EXPECT_EQ(out, fresh);
+        ASSERT_TRUE(DeflateWhole(file, fresh));
+        // Read into its input in two looks, the second growing it, as a file that grew is.
+        const std::size_t half = file.size() / 2;
+        std::span<std::byte> input = kept.Input(half);
+        std::copy_n(file.begin(), half, input.begin());
+        input = kept.Input(file.size(), half);
+        std::copy(file.begin() + static_cast<std::ptrdiff_t>(half), file.end(),
+                  input.begin() + static_cast<std::ptrdiff_t>(half));
+        std::span<const std::byte> out;
+        ASSERT_TRUE(kept.Deflate(input, out));
+        EXPECT_TRUE(std::equal(out.begin(), out.end(), fresh.begin(), fresh.end()));
         bool complete = false;
-        EXPECT_EQ(Inflate(out, data.size(), complete), data);
+        EXPECT_EQ(Inflate(out, file.size(), complete), file);
         EXPECT_TRUE(complete);
         // Random data is stored: its blocks' headers beside it, no more.
-        if (LooksRandom(data)) {
-            EXPECT_LE(out.size(), data.size() + 5 * (data.size() / 65535 + 1));
+        if (LooksRandom(file)) {
+            EXPECT_LE(out.size(), file.size() + 5 * (file.size() / 65535 + 1));
         }
+        kept.Trim();
     }
 }
 

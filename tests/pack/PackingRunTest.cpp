@@ -222,6 +222,51 @@ TEST_F(PackingRunTest, AStopInTheMiddleOfThePipelineLeavesNothing) {
     EXPECT_EQ(test::FilesHeldOpenBelow(m_d), std::vector<fs::path>{});
 }
 
+// A large file is taken up as soon as it is added, ahead of the small files before it, so that
+// it is not deflated alone at the end; the writer still gets every file in the order added.
+TEST_F(PackingRunTest, ALargeFileIsTakenUpBeforeTheSmallFilesBeforeIt) {
+    constexpr std::size_t kSmall = 3000;
+    std::vector<DeflateAhead::File> files;
+    for (std::size_t i = 0; i < kSmall; ++i) {
+        const std::string name = "f" + std::to_string(i) + ".ini";
+        test::TestPrefix::WriteFile(m_d / "Daten" / "many" / name, LogText(200));
+        files.push_back({L"D:\\Daten\\many\\" + win::Utf8ToWide(name), true, 200});
+    }
+    const std::size_t size = 2 * DeflateAhead::kEarlyFrom;
+    test::TestPrefix::WriteFile(m_d / "Daten" / "many" / "zz.log", LogText(size));
+    files.push_back({L"D:\\Daten\\many\\zz.log", true, size});
+
+    ArchiveWriter archive;
+    ASSERT_TRUE(archive.Open(L"D:\\out\\TarvokZIP.zip", false));
+    // One worker, which takes the files up one at a time, with the memory for the large one.
+    DeflateAhead workers(archive, 1, {.perFile = 8 << 20, .perWorker = 64 << 20});
+    workers.Add(files);
+    workers.EndOfFiles();
+    std::optional<ArchiveWriter::DeflatedFile> large;
+    while (!large) {
+        large = std::move(workers.Wait(kSmall, 0, std::chrono::milliseconds(50)).done);
+    }
+    EXPECT_EQ(large->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
+    EXPECT_EQ(large->bytes, size);
+    // Taken up in order, it would be done only after every small file before it.
+    std::optional<ArchiveWriter::DeflatedFile> last =
+        std::move(workers.Wait(kSmall - 1, 0, std::chrono::milliseconds(0)).done);
+    EXPECT_FALSE(last) << "the large file was taken up after the small ones";
+    for (std::size_t i = 0; i < kSmall; ++i) {
+        std::optional<ArchiveWriter::DeflatedFile> done;
+        if (i == kSmall - 1) {
+            done = std::move(last);
+        }
+        while (!done) {
+            done = std::move(workers.Wait(i, 0, std::chrono::milliseconds(50)).done);
+        }
+        ASSERT_EQ(done->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory) << i;
+        EXPECT_EQ(done->bytes, 200u);
+        workers.LetGo(i, &*done);
+    }
+    workers.LetGo(kSmall, &*large);
+}
+
 // A large file goes to several workers in pieces (one look of the writer per piece rather than
 // one per 64 kB read), and its entry is the one that the writer makes of it alone.
 TEST_F(PackingRunTest, ALargeFileIsDeflatedInPiecesBySeveralWorkers) {

@@ -101,3 +101,16 @@ TEST_F(CollectFilesTest, DirectoryTextsLeadToTheSameFiles) {
     }
     EXPECT_EQ(ZipJob::CollectFiles(L"D:\\missing", L"*.*", L"").size(), 0u);
 }
+
+// The sizes come with the files, one for each, whether the host lists them or is asked.
+TEST_F(CollectFilesTest, SizesComeInTheOrderOfTheFiles) {
+    test::TestPrefix::WriteFile(m_d / "T" / "empty.txt", "");
+    test::TestPrefix::WriteFile(m_d / "T" / "one.txt", "x");
+    test::TestPrefix::WriteFile(m_d / "T" / "Sub" / "large.txt", std::string(70000, 'a'));
+    test::TestPrefix::WriteFile(m_d / "T" / "Sub" / "other.log", "not taken");
+    std::vector<std::uint64_t> sizes{42};
+    std::vector<std::wstring> files = ZipJob::CollectFiles(L"D:\\T", L"*.txt", L"", sizes);
+    EXPECT_EQ(files, ZipJob::CollectFiles(L"D:\\T", L"*.txt", L""));
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(sizes, (std::vector<std::uint64_t>{0, 1, 70000}));
+}

@@ -26,6 +26,8 @@ struct FolderListing {
         std::uint32_t offset; // of the name in `names`
         std::uint32_t length;
         DWORD attributes;
+        // Where the host lists it with the name (Windows); the other half asks for it.
+        std::uint64_t size = 0;
     };
     std::wstring names; // all names, one after another
     std::vector<Entry> entries;
@@ -67,6 +69,9 @@ public:
     const std::wstring& GetRoot() const { return m_strRoot; }
     // The current entry's name without a copy; valid until the next FindFile or Close.
     std::wstring_view FileName() const;
+    // The current file's size in bytes, as the listing found it or, where the host lists no
+    // sizes, as the file has it now; 0 when it cannot be had.
+    std::uint64_t GetLength() const;
     void Close();
 
 private:

@@ -410,4 +410,15 @@ BOOL CWalkedFolders::Enter(const CFileFind& find) {
     return !m_pHost->IsKernelFileSystem(listing->device, listing->hostPath);
 }
 
+std::uint64_t CFileFind::GetLength() const {
+    // A listing of this host holds no sizes: asked through the walk's open folder, as a count
+    // asks.
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (m_nCurrent == 0 ||
+        !GetFileAttributesExW(GetFilePath().c_str(), GetFileExInfoStandard, &data)) {
+        return 0;
+    }
+    return JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
+}
+
 } // namespace win

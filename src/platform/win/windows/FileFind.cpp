@@ -43,7 +43,8 @@ BOOL CFileFind::FindFile(const std::wstring& pattern) {
                                : static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
         auto offset = static_cast<std::uint32_t>(listing->names.size());
         listing->names.append(name);
-        listing->entries.push_back({offset, static_cast<std::uint32_t>(name.size()), attributes});
+        listing->entries.push_back({offset, static_cast<std::uint32_t>(name.size()), attributes,
+                                    JoinHalves(data.nFileSizeHigh, data.nFileSizeLow)});
     } while (!WalkStopRequested() && ::FindNextFileW(find, &data));
     ::FindClose(find);
     SortListing(*listing);
@@ -64,6 +65,14 @@ BOOL CWalkedFolders::Enter(const CFileFind& find) {
         return true;
     }
     return m_setEntered.insert({listing->device, listing->inode}).second;
+}
+
+std::uint64_t CFileFind::GetLength() const {
+    if (m_nCurrent == 0) {
+        return 0;
+    }
+    std::size_t index = m_bAll ? m_nCurrent - 1 : m_lstMatches[m_nCurrent - 1];
+    return m_pListing->entries[index].size;
 }
 
 } // namespace win
