@@ -28,8 +28,10 @@
 //                                              build's pack_bench in DIR (the commit before a
 //                                              change), in turn with this build's
 //   pack_bench --profile run|run-single|run-workers|writer --trees a [--keep DIR]
-//                                              one run in this process, for a profiler; with
-//                                              --keep the tree is kept in DIR for the next one
+//              [--workers N]                   one run in this process, for a profiler; with
+//                                              --keep the tree is kept in DIR for the next one;
+//                                              run-workers with N workers (the default: one
+//                                              per usable processor)
 //   pack_bench --child run|run-single|writer --target T --size-kb S --count N
 //                                              one run on drive D: (what the comparison runs)
 
@@ -393,7 +395,7 @@ std::vector<std::vector<int>> CoreLists(const std::string& text, const std::vect
 }
 
 void Measure(const Tree& tree, int rounds, const std::string& profile, const std::string& keep,
-             const std::string& against, const std::vector<std::vector<int>>& cores) {
+             const std::string& against, const std::vector<std::vector<int>>& cores, int workers) {
     bench::ScratchDir scratch("tarvok-pack-bench");
     fs::path data = keep.empty() ? scratch.Path() / "data" : fs::path(keep);
     if (!fs::exists(data)) {
@@ -416,7 +418,7 @@ void Measure(const Tree& tree, int rounds, const std::string& profile, const std
         return;
     }
     if (profile == "run-workers") {
-        PackWithoutDialog(job, PackingRun::DefaultWorkers(), true);
+        PackWithoutDialog(job, workers, true);
         return;
     }
     if (profile == "writer") {
@@ -559,7 +561,8 @@ int main(int argc, char** argv) {
         if (names.empty() ? tree.byDefault
                           : ("," + names + ",").find("," + tree.name + ",") != std::string::npos) {
             Measure(tree, rounds, profile, bench::TextOption(argc, argv, "keep", ""),
-                    bench::TextOption(argc, argv, "against", ""), cores);
+                    bench::TextOption(argc, argv, "against", ""), cores,
+                    bench::IntOption(argc, argv, "workers", PackingRun::DefaultWorkers()));
             if (!profile.empty()) {
                 break;
             }
