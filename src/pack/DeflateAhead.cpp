@@ -84,8 +84,9 @@ struct DeflateAhead::State {
     // and indexes, the largest on top.
     std::vector<SizeAndIndex> large;
     int maxWorkers = 0;
-    // The workers that the work asks for: one more whenever the writer waits, all of them once
-    // a file is deflated in pieces. The writer starts them (Wait).
+    // The workers that the work asks for: one more whenever the writer waits for workers that
+    // fell behind it, all of them once a file is deflated in pieces. The writer starts them
+    // (Wait).
     int wantedWorkers = 1;
     std::size_t first = 0;    // the index of entries.front()
     std::size_t next = 0;     // the next file to take up

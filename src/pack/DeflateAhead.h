@@ -87,7 +87,8 @@ public:
     void LetGo(std::size_t index, ArchiveWriter::DeflatedFile* file = nullptr);
 
     // The workers that got a thread so far; with none, nothing is deflated ahead. One begins,
-    // and more join, up to the number asked for, whenever the writer has to wait for its file.
+    // and more join, up to the number asked for, whenever the writer has to wait for its file
+    // while they hold no more files beyond it than there are of them.
     int Workers() const;
 
     // The most memory that the files taken up held at once, by their sizes before they were

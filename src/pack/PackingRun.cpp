@@ -184,9 +184,18 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     if (!collected.exists) {
         return collected;
     }
-    collected.files =
-        ZipJob::CollectFiles(collected.directory, source.m_strMask, source.m_strMaxCount,
-                             collected.sizes, m_observer.StopToken());
+    // The sizes let the workers take up large files early. Where large files are deflated in
+    // pieces by every worker at once, where they come matters little, and the sizes would cost
+    // the writer's thread a question per file on a host whose listing holds none.
+    if (ahead != nullptr && !m_bPieces) {
+        collected.files =
+            ZipJob::CollectFiles(collected.directory, source.m_strMask, source.m_strMaxCount,
+                                 collected.sizes, m_observer.StopToken());
+    } else {
+        collected.files = ZipJob::CollectFiles(collected.directory, source.m_strMask,
+                                               source.m_strMaxCount, m_observer.StopToken());
+        collected.sizes.assign(collected.files.size(), 0);
+    }
     // Where the temporary folder cannot make files without a name, the report has a hidden
     // stand-in name there: it is the run's own file, neither packed nor reported.
     for (std::size_t i = collected.files.size(); m_reportId && i-- > 0;) {

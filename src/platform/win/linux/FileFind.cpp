@@ -411,11 +411,22 @@ BOOL CWalkedFolders::Enter(const CFileFind& find) {
 }
 
 std::uint64_t CFileFind::GetLength() const {
-    // A listing of this host holds no sizes: asked through the walk's open folder, as a count
-    // asks.
+    if (m_nCurrent == 0) {
+        return 0;
+    }
+    // A listing of this host holds no sizes. In a walk the folder listed last is open: the
+    // file is asked of it by its name, with no path to resolve.
+    FolderHandleScope::State* walk = t_walk;
+    if (walk != nullptr && !walk->chain.empty() && walk->chain.back().root == m_strRoot) {
+        struct stat st {};
+        if (fstatat(walk->chain.back().fd, WideToUtf8(FileName()).c_str(), &st, 0) != 0 ||
+            !S_ISREG(st.st_mode)) {
+            return 0;
+        }
+        return static_cast<std::uint64_t>(st.st_size);
+    }
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (m_nCurrent == 0 ||
-        !GetFileAttributesExW(GetFilePath().c_str(), GetFileExInfoStandard, &data)) {
+    if (!GetFileAttributesExW(GetFilePath().c_str(), GetFileExInfoStandard, &data)) {
         return 0;
     }
     return JoinHalves(data.nFileSizeHigh, data.nFileSizeLow);
