@@ -296,11 +296,14 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
             ZipCompress::Outcome made = ZipCompress::Outcome::Failed;
             try {
                 // Data that looks random is stored whole, which costs no more than a copy.
-                if (pieces && used >= ArchiveWriter::kPiecesFrom && !LooksRandom(bytes)) {
+                const bool mayPiece = pieces && used >= ArchiveWriter::kPiecesFrom;
+                if (mayPiece && !LooksRandom(bytes)) {
                     made = MakePiecedEntry(name, modified, zip64, bytes, deflater, entry);
                 } else {
+                    // A file that may be pieced was judged random just now.
                     std::span<const std::byte> deflated;
-                    if (used == 0 || deflater.Deflate(bytes, deflated)) {
+                    if (used == 0 || (mayPiece ? deflater.Deflate(bytes, deflated, true)
+                                               : deflater.Deflate(bytes, deflated))) {
                         const std::uint32_t crc = Crc32(bytes);
                         deflater.TrimInput(); // the file's bytes are done with
                         const std::span<const std::byte> parts[] = {deflated};
@@ -360,10 +363,7 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         return result;
     }
     std::string name = win::WideToUtf8(entryName);
-    // The file and its deflated entry are held at once.
-    const std::uint64_t room =
-        size + DeflateWholeBound(static_cast<std::size_t>(size)) + 3 * name.size() + kEntryOverhead;
-    if (memory && !memory(room)) {
+    if (memory && !memory(MemoryToDeflate(size, name.size()))) {
         win::CloseHandle(file);
         result.outcome = Outcome::Stopped;
         return result;
@@ -397,6 +397,11 @@ ArchiveWriter::DeflateFile(const std::wstring& entryName, const std::wstring& fi
         break;
     }
     return result;
+}
+
+std::uint64_t ArchiveWriter::MemoryToDeflate(std::uint64_t size, std::size_t nameBytes) {
+    return size + DeflateWholeBound(static_cast<std::size_t>(size)) + 3 * nameBytes +
+           kEntryOverhead;
 }
 
 ArchiveWriter::DeflatedFile

@@ -130,6 +130,9 @@ public:
                                     const Rules& rules, const FileFaults& faults,
                                     std::uint64_t memoryLimit, const MemoryHandler& memory,
                                     const ReadingHandler& reading, WholeDeflater& deflater);
+    // The memory that DeflateFile lets a file of `size` bytes in with, whose entry name takes
+    // `nameBytes` bytes in UTF-8: the file and its deflated entry, held at once.
+    static std::uint64_t MemoryToDeflate(std::uint64_t size, std::size_t nameBytes);
     // The entry that DeflateFile makes of a file, from the file's raw Deflate data made
     // elsewhere (DeflateWhole, or DeflatePiece's pieces in order; joined here): `bytes` bytes
     // whose CRC-32 is `crc`, with the file's `id` and its time as ArchiveEntryTime gives it.

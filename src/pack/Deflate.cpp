@@ -38,8 +38,8 @@ double RandomShortfall(std::size_t n) {
 }
 
 // Whether the bytes are spread as evenly as random ones: their entropy is within half as much
-// again of the shortfall that random bytes show, so that Huffman codes would save under about
-// 0.05 % of them.
+// again of the shortfall that random bytes show, so that a Huffman code made for them would
+// save under about 0.05 % of them.
 bool EvenlySpread(std::span<const std::byte> data) {
     // Four sets of counts, so that a run of one byte does not wait on its own counts.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
@@ -80,33 +80,53 @@ constexpr std::array<std::uint64_t, 256> MakeGear() {
     return gear;
 }
 
-// Whether a stretch of the data comes back within Deflate's reach. Marks are set where a gear
-// hash of the last 64 bytes has its top byte 0 (one byte in 256 of random data), so that a
-// stretch that comes back brings its marks with it: the same hash again within a window is a
-// repeat. A repeat of a kilobyte or more is found almost surely; shorter ones would save little.
+// Whether a stretch of the data comes back within Deflate's reach. A gear hash covers the last
+// 64 bytes; marks are set where its top 6 bits are 0 (one byte in 64 of random data), so that a
+// stretch that comes back brings its marks with it, and at every 64th byte whatever the data
+// holds, for data with few hash states: a run of one byte, or data of a period up to 512 bytes,
+// brings the same hash back to those marks within the window. The same hash again at a mark
+// within the window is a repeat: one of a few hundred bytes is found almost surely.
 bool Repeats(std::span<const std::byte> data) {
     static constexpr std::array<std::uint64_t, 256> kGear = MakeGear();
     constexpr std::size_t kHashedBytes = 64;
+    constexpr std::size_t kEvery = 64;
     constexpr std::size_t kWindow = 32 * 1024;
-    struct Mark {
-        std::uint64_t hash = 0;
-        std::size_t at = 0;
-    };
-    // The recent marks by their hash's low bits; one that another takes the place of is
-    // forgotten, which costs a repeat among a thousand others.
-    std::array<Mark, 1024> marks{};
+    // The recent marks by their hash's low bits (the window's 1,024 marks, about, in four times
+    // the slots); a mark that another takes the place of is forgotten.
+    constexpr std::size_t kSlots = 4096;
+    std::array<std::uint64_t, kSlots> hashes{};
+    std::array<std::uint32_t, kSlots> places{}; // 0: no mark (no mark is set that early)
     std::uint64_t hash = 0;
     for (std::size_t i = 0; i < data.size(); ++i) {
         hash = (hash << 1) + kGear[static_cast<unsigned char>(data[i])];
-        if ((hash >> 56) == 0 && i >= kHashedBytes) {
-            Mark& mark = marks[hash & (marks.size() - 1)];
-            if (mark.hash == hash && mark.at != 0 && i - mark.at <= kWindow) {
-                return true;
-            }
-            mark = {hash, i};
+        if (i < kHashedBytes || ((hash >> 58) != 0 && i % kEvery != 0)) {
+            continue;
         }
+        const std::size_t slot = (hash ^ (hash >> 32)) & (kSlots - 1);
+        if (hashes[slot] == hash && places[slot] != 0 && i - places[slot] <= kWindow) {
+            return true;
+        }
+        hashes[slot] = hash;
+        places[slot] = static_cast<std::uint32_t>(i);
     }
     return false;
+}
+
+// Whether every block of 64 kB has its bytes spread as evenly as random ones (a short rest is
+// judged with the block before it): Huffman codes, made per block, would save nothing on any.
+bool EvenlySpreadByBlock(std::span<const std::byte> data) {
+    constexpr std::size_t kBlock = 64 * 1024;
+    for (std::size_t at = 0; at < data.size();) {
+        std::size_t length = std::min(kBlock, data.size() - at);
+        if (data.size() - at - length < kRandomFrom) {
+            length = data.size() - at;
+        }
+        if (!EvenlySpread(data.subspan(at, length))) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 } // namespace
@@ -115,7 +135,7 @@ bool LooksRandom(std::span<const std::byte> data) {
     if (data.size() < kRandomFrom) {
         return false;
     }
-    return EvenlySpread(data.first(std::min(data.size(), kGlance))) && EvenlySpread(data) &&
+    return EvenlySpread(data.first(std::min(data.size(), kGlance))) && EvenlySpreadByBlock(data) &&
            !Repeats(data);
 }
 
@@ -174,11 +194,16 @@ std::span<std::byte> WholeDeflater::Input(std::size_t bytes, std::size_t keep) {
 }
 
 bool WholeDeflater::Deflate(std::span<const std::byte> data, std::span<const std::byte>& out) {
+    return Deflate(data, out, LooksRandom(data));
+}
+
+bool WholeDeflater::Deflate(std::span<const std::byte> data, std::span<const std::byte>& out,
+                            bool looksRandom) {
     State* state = Get();
     if (state == nullptr) {
         return false;
     }
-    const bool stored = LooksRandom(data);
+    const bool stored = looksRandom;
     Compressor& compressor = stored ? state->stored : state->level;
     if (!compressor) { // made when first wanted, and kept
         compressor.reset(libdeflate_alloc_compressor(stored ? kStoredLevel : kWholeLevel));

@@ -18,8 +18,8 @@ inline constexpr std::size_t kDeflatePrimeBytes = 32 * 1024;
 // Raw Deflate of whole files at the archive's level, one after another on one thread, with the
 // buffers that a file is read and deflated into. It keeps its compressor and buffers of up to
 // kKeptBytes from one file to the next, so that a run of small files allocates them once.
-// Data that looks random (LooksRandom) is written in Deflate's stored blocks, which is what the
-// archive's level makes of it too, without a search for repeats that finds none.
+// Data that looks random (LooksRandom) is written in Deflate's stored blocks, about as small as
+// what the archive's level makes of it, without a search for repeats that finds none.
 class WholeDeflater {
 public:
     static constexpr std::size_t kKeptBytes = 256 * 1024;
@@ -36,6 +36,9 @@ public:
     // Deflates `data` into a buffer of its own (`out`, valid until the next call or Trim);
     // false when the memory for it is refused.
     bool Deflate(std::span<const std::byte> data, std::span<const std::byte>& out);
+    // The same for data that the caller judged already: stored blocks when it looks random.
+    bool Deflate(std::span<const std::byte> data, std::span<const std::byte>& out,
+                 bool looksRandom);
     // Lets go of the input buffer, when it is larger than what is kept.
     void TrimInput();
     // Lets go of both buffers, when they are larger than what is kept.
@@ -52,9 +55,11 @@ private:
 // false when the memory for it is refused.
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
 
-// Whether Deflate can gain nothing on `data`: its bytes are spread as evenly as random bytes
-// are, so that Huffman codes save nothing, and no stretch of it comes back within Deflate's
-// reach. Compressed and encrypted files look so; short data never does.
+// Whether Deflate can gain next to nothing on `data`: in every block of 64 kB its bytes are
+// spread as evenly as random bytes are, so that Huffman codes save nothing, and no stretch of a
+// few hundred bytes or more comes back within Deflate's reach (one is missed rarely, and a
+// shorter one would save little). Compressed and encrypted files look so; short data never
+// does.
 bool LooksRandom(std::span<const std::byte> data);
 // The most that DeflateWhole makes of `bytes` bytes.
 std::size_t DeflateWholeBound(std::size_t bytes);

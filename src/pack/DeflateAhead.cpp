@@ -109,21 +109,29 @@ struct DeflateAhead::State {
     std::size_t Added() const { return first + entries.size(); }
 
     // The file that a free worker takes up next: the largest of kEarlyFrom or more when the
-    // memory it takes is free now, with room for the next file in order (a worker that waited
-    // for it would keep the files before it waiting), else the next in order; kNobody when
-    // every file added is taken up.
-    std::size_t TakeUp() {
+    // memory it takes is free now, with room for the next file in order, else the next in
+    // order; kNobody when every file added is taken up. A file taken up early has its memory
+    // counted at once, by its listed size (`reserved`), so that files taken up after it see it
+    // held; its worker never waits for memory (Work), since a worker that waited for it would
+    // keep the files before it, and so the writer, waiting.
+    std::size_t TakeUp(std::uint64_t& reserved) {
+        reserved = 0;
         while (!large.empty()) {
             const auto [size, index] = large.front();
-            if (index >= next && !At(index).takenUp) {
-                // About what DeflateFile lets it in with: the file and its entry.
-                if (held + 2 * size + (1 << 16) + RoomForOneFile(perFile) > budget) {
+            const bool open = index >= next && !At(index).takenUp;
+            std::uint64_t room = 0;
+            if (open) {
+                // Its entry name is no longer in UTF-8 than three bytes a character of its path.
+                room = ArchiveWriter::MemoryToDeflate(size, 3 * At(index).file.filePath.size());
+                if (held + room + RoomForOneFile(perFile) > budget) {
                     break;
                 }
             }
             std::pop_heap(large.begin(), large.end(), Smaller);
             large.pop_back();
-            if (index >= next && !At(index).takenUp) {
+            if (open) {
+                CountHeld(room, 0);
+                reserved = room;
                 return Taken(index);
             }
         }
@@ -339,9 +347,9 @@ DeflateAhead::News DeflateAhead::Wait(std::size_t index, std::size_t seen,
             state.MemoryMoved();
         }
         if (!hasNews()) {
-            // The writer waits. Workers that have taken up no more files beyond its own than
-            // there are of them hold nothing ahead of it: they are behind it, and one more may
-            // join them. Workers that ran ahead only keep it waiting for the file in hand,
+            // The writer waits. Workers that have taken up, in order, no more files beyond its
+            // own than there are of them hold nothing ahead of it: they are behind it, and one more
+            // may join them. Workers that ran ahead only keep it waiting for the file in hand,
             // which more of them would not deflate sooner.
             if (state.next <= index + static_cast<std::size_t>(m_nWorkers)) {
                 state.wantedWorkers = std::max(state.wantedWorkers, m_nWorkers + 1);
@@ -450,7 +458,8 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
             lock.lock();
             continue;
         }
-        std::size_t index = state->TakeUp();
+        std::uint64_t reserved = 0;
+        std::size_t index = state->TakeUp(reserved);
         if (index == kNobody) {
             return;
         }
@@ -466,13 +475,22 @@ void DeflateAhead::Work(std::shared_ptr<State> state) {
         // pieces is left by DeflateFile once it is let in (`split`), and deflated in pieces by
         // every worker that is free.
         bool admitted = false;
-        std::uint64_t pending = 0; // let in by TryAdmit, not yet counted as let in
+        // Counted as held (by TryAdmit, or when taken up early), not yet as let in.
+        std::uint64_t pending = reserved;
         bool split = false;
         const bool mayPiece = state->rules.pieces && !faults.readableBytes && !faults.entryLimit &&
                               !faults.deflateFails;
-        auto admit = [&state, index, &admitted, &pending, &split, mayPiece](std::uint64_t memory) {
+        auto admit = [&state, index, &admitted, &pending, &split, mayPiece,
+                      reserved](std::uint64_t memory) {
             // DeflateFile lets in the file and its entry: twice its size, about.
             split = mayPiece && memory >= 2 * ArchiveWriter::kPiecesFrom;
+            if (reserved > 0) {
+                // Taken up early: in with what it takes now, even if it grew since it was listed.
+                state->CountHeld(memory, reserved);
+                admitted = true;
+                pending = memory;
+                return !split;
+            }
             if (state->TryAdmit(memory)) {
                 admitted = true;
                 pending = memory;
@@ -616,15 +634,19 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->modified = ArchiveEntryTime(before.ftLastWriteTime);
     if (LooksRandom(split->data)) {
         // Stored whole, as the writer stores it (ArchiveWriter::DeflateFile): a copy's work.
+        // The deflater lets go of its large buffer however this ends.
+        struct Trim {
+            WholeDeflater& deflater;
+            ~Trim() { deflater.Trim(); }
+        } trim{deflater};
         std::span<const std::byte> deflated;
-        if (!deflater.Deflate(split->data, deflated)) {
+        if (!deflater.Deflate(split->data, deflated, true)) {
             return false;
         }
         const std::uint32_t crc = Crc32(split->data);
         std::vector<std::byte>().swap(split->data);
         ArchiveWriter::DeflatedFile done = ArchiveWriter::MakeDeflated(
             entryName, state.rules, id, split->modified, crc, used, {&deflated, 1});
-        deflater.Trim();
         // One look per piece, as of a file deflated in pieces.
         std::vector<std::uint64_t> looks;
         for (std::size_t at = ArchiveWriter::kPieceBytes; at < used;

@@ -194,7 +194,9 @@ PackingRun::SourceFiles PackingRun::CollectSource(const ZipSource& source, Defla
     } else {
         collected.files = ZipJob::CollectFiles(collected.directory, source.m_strMask,
                                                source.m_strMaxCount, m_observer.StopToken());
-        collected.sizes.assign(collected.files.size(), 0);
+        if (ahead != nullptr) {
+            collected.sizes.assign(collected.files.size(), 0); // not known: in order
+        }
     }
     // Where the temporary folder cannot make files without a name, the report has a hidden
     // stand-in name there: it is the run's own file, neither packed nor reported.

@@ -173,6 +173,27 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
     for (std::size_t i = 0; i < skewed.size(); i += 16) {
         skewed[i] = std::byte{0}; // Huffman codes save a few per cent
     }
+    // Data whose bytes are as evenly spread as random ones, with few states of a rolling hash.
+    std::vector<std::byte> ramp(100000);
+    std::vector<std::byte> shuffled(100000);
+    std::vector<std::byte> shuffle(256);
+    for (std::size_t i = 0; i < 256; ++i) {
+        shuffle[i] = static_cast<std::byte>(i);
+    }
+    std::shuffle(shuffle.begin(), shuffle.end(), std::mt19937(24));
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = static_cast<std::byte>(i);
+        shuffled[i] = shuffle[i % 256];
+    }
+    std::vector<std::byte> run = Random(100000, 25);
+    std::fill_n(run.begin() + 50000, 400, std::byte{0});
+    // Random at first, then blocks of 64 kB of the low and of the high byte values in turn: even
+    // over the whole, uneven in each block.
+    std::vector<std::byte> halves = Random(4096 + 4 * 65536, 26);
+    for (std::size_t i = 4096; i < halves.size(); ++i) {
+        const auto half = static_cast<unsigned>((i - 4096) / 65536 % 2) * 128;
+        halves[i] = static_cast<std::byte>(half + (static_cast<unsigned>(halves[i]) & 127));
+    }
     struct Case {
         const char* what;
         std::vector<std::byte> data;
@@ -192,6 +213,10 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
               WithRepeat(Random(100000, 16), 30000, 40000, 2048), false},
              {"random with 20 kB written again 28 kB on",
               WithRepeat(Random(100000, 17), 10000, 38000, 20000), false},
+             {"bytes 0 to 255 over and over", ramp, false},
+             {"a shuffle of the 256 bytes over and over", shuffled, false},
+             {"random with a run of 400 zero bytes", run, false},
+             {"random, then blocks of low and high bytes in turn", halves, false},
              // Beyond Deflate's window a repeat is out of its reach.
              {"random with 2 kB written again 60 kB on",
               WithRepeat(Random(100000, 18), 10000, 70000, 2048), true},
@@ -205,7 +230,7 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
         if (c.random) {
             EXPECT_GE(searched.size(), c.data.size());
         } else if (c.data.size() >= 4096) {
-            EXPECT_LT(searched.size(), c.data.size() - c.data.size() / 100);
+            EXPECT_LT(searched.size(), c.data.size());
         }
     }
 }

@@ -267,6 +267,33 @@ TEST_F(PackingRunTest, ALargeFileIsTakenUpBeforeTheSmallFilesBeforeIt) {
     workers.LetGo(kSmall, &*large);
 }
 
+// A file taken up early that grew since it was listed is let in with what it takes now rather
+// than waiting for memory, which would keep the file before it, and so the writer, waiting.
+TEST_F(PackingRunTest, AFileThatGrewSinceItWasListedKeepsNoFileWaiting) {
+    test::TestPrefix::WriteFile(m_d / "Daten" / "grew" / "a.ini", LogText(200));
+    test::TestPrefix::WriteFile(m_d / "Daten" / "grew" / "b.log", LogText(3 << 20));
+    std::vector<DeflateAhead::File> files = {
+        {L"D:\\Daten\\grew\\a.ini", true, 200},
+        {L"D:\\Daten\\grew\\b.log", true, DeflateAhead::kEarlyFrom}, // listed at 1 MiB
+    };
+    ArchiveWriter archive;
+    ASSERT_TRUE(archive.Open(L"D:\\out\\TarvokZIP.zip", false));
+    // Room for the next file in order beside the large one as listed, not as it is now.
+    DeflateAhead workers(archive, 1, {.perFile = 8 << 20, .perWorker = (25 << 20) / 2});
+    workers.Add(files);
+    workers.EndOfFiles();
+    for (std::size_t i = 0; i < 2; ++i) {
+        std::optional<ArchiveWriter::DeflatedFile> done;
+        // Long enough for any machine; a worker that waits for memory never gets there.
+        for (int tries = 0; !done && tries < 400; ++tries) {
+            done = std::move(workers.Wait(i, 0, std::chrono::milliseconds(50)).done);
+        }
+        ASSERT_TRUE(done) << "file " << i << " was kept waiting";
+        EXPECT_EQ(done->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
+        workers.LetGo(i, &*done);
+    }
+}
+
 // A large file goes to several workers in pieces (one look of the writer per piece rather than
 // one per 64 kB read), and its entry is the one that the writer makes of it alone.
 TEST_F(PackingRunTest, ALargeFileIsDeflatedInPiecesBySeveralWorkers) {
