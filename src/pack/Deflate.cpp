@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <libdeflate.h>
 #include <memory>
 #include <new>
@@ -66,48 +67,32 @@ bool EvenlySpread(std::span<const std::byte> data) {
     return bits / n >= 8.0 - 1.5 * RandomShortfall(data.size()) - 0.004;
 }
 
-// Random 64-bit values for the gear hash, one per byte value (splitmix64).
-constexpr std::array<std::uint64_t, 256> MakeGear() {
-    std::array<std::uint64_t, 256> gear{};
-    std::uint64_t x = 0;
-    for (std::uint64_t& g : gear) {
-        x += 0x9E3779B97F4A7C15ull;
-        std::uint64_t z = x;
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        g = z ^ (z >> 31);
-    }
-    return gear;
-}
-
-// Whether a stretch of the data comes back within Deflate's reach. A gear hash covers the last
-// 64 bytes; marks are set where its top 6 bits are 0 (one byte in 64 of random data), so that a
-// stretch that comes back brings its marks with it, and at every 64th byte whatever the data
-// holds, for data with few hash states: a run of one byte, or data of a period up to 512 bytes,
-// brings the same hash back to those marks within the window. The same hash again at a mark
-// within the window is a repeat: one of a few hundred bytes is found almost surely.
+// Whether stretches of the data come back within Deflate's reach often enough to pay: at more
+// places than one in 1,024 bytes, the 4 bytes there were met before within the window (a match
+// of Deflate's, about). Every second place is looked at. Random data meets that at about one
+// place in 130,000. The 4 bytes last met are kept with their place in each of 4,096 slots,
+// which fit a processor's first cache; those that others take the place of are forgotten,
+// which stretches that come back often make up for.
 bool Repeats(std::span<const std::byte> data) {
-    static constexpr std::array<std::uint64_t, 256> kGear = MakeGear();
-    constexpr std::size_t kHashedBytes = 64;
-    constexpr std::size_t kEvery = 64;
+    constexpr std::size_t kWord = 4;
+    constexpr std::size_t kStep = 2;
     constexpr std::size_t kWindow = 32 * 1024;
-    // The recent marks by their hash's low bits (the window's 1,024 marks, about, in four times
-    // the slots); a mark that another takes the place of is forgotten.
-    constexpr std::size_t kSlots = 4096;
-    std::array<std::uint64_t, kSlots> hashes{};
-    std::array<std::uint32_t, kSlots> places{}; // 0: no mark (no mark is set that early)
-    std::uint64_t hash = 0;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        hash = (hash << 1) + kGear[static_cast<unsigned char>(data[i])];
-        if (i < kHashedBytes || ((hash >> 58) != 0 && i % kEvery != 0)) {
-            continue;
-        }
-        const std::size_t slot = (hash ^ (hash >> 32)) & (kSlots - 1);
-        if (hashes[slot] == hash && places[slot] != 0 && i - places[slot] <= kWindow) {
+    struct Slot {
+        std::uint32_t word = 0;
+        std::uint32_t place = 0; // one past it; 0: none
+    };
+    std::array<Slot, 4096> slots{};
+    const std::size_t enough = data.size() / 1024;
+    std::size_t met = 0;
+    for (std::size_t i = 0; i + kWord <= data.size(); i += kStep) {
+        std::uint32_t word = 0;
+        std::memcpy(&word, data.data() + i, kWord);
+        Slot& slot = slots[(word * 0x9E3779B1u) >> 20]; // the top 12 bits
+        if (slot.place != 0 && slot.word == word && i - (slot.place - 1) <= kWindow &&
+            ++met > enough) {
             return true;
         }
-        hashes[slot] = hash;
-        places[slot] = static_cast<std::uint32_t>(i);
+        slot = {word, static_cast<std::uint32_t>(i + 1)};
     }
     return false;
 }

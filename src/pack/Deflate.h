@@ -56,10 +56,9 @@ private:
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);
 
 // Whether Deflate can gain next to nothing on `data`: in every block of 64 kB its bytes are
-// spread as evenly as random bytes are, so that Huffman codes save nothing, and no stretch of a
-// few hundred bytes or more comes back within Deflate's reach (one is missed rarely, and a
-// shorter one would save little). Compressed and encrypted files look so; short data never
-// does.
+// spread as evenly as random bytes are, so that Huffman codes save nothing, and hardly any of
+// its 4-byte stretches comes back within Deflate's reach, so that matches save nothing either.
+// Compressed and encrypted files look so; short data never does.
 bool LooksRandom(std::span<const std::byte> data);
 // The most that DeflateWhole makes of `bytes` bytes.
 std::size_t DeflateWholeBound(std::size_t bytes);

@@ -185,6 +185,14 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
         ramp[i] = static_cast<std::byte>(i);
         shuffled[i] = shuffle[i % 256];
     }
+    // Random keys, each of them met again and again: only stretches shorter than a few dozen
+    // bytes come back.
+    std::vector<std::byte> keys = Random(4096, 27);
+    const std::vector<std::byte> set = Random(16 * 20000, 28);
+    for (std::mt19937 pick(29); keys.size() < 200000;) {
+        const auto at = static_cast<std::ptrdiff_t>(pick() % 20000 * 16);
+        keys.insert(keys.end(), set.begin() + at, set.begin() + at + 16);
+    }
     std::vector<std::byte> run = Random(100000, 25);
     std::fill_n(run.begin() + 50000, 400, std::byte{0});
     // Random at first, then blocks of 64 kB of the low and of the high byte values in turn: even
@@ -217,6 +225,7 @@ TEST(Deflate, OnlyDataThatDeflateCannotShrinkLooksRandom) {
              {"a shuffle of the 256 bytes over and over", shuffled, false},
              {"random with a run of 400 zero bytes", run, false},
              {"random, then blocks of low and high bytes in turn", halves, false},
+             {"random keys of 16 bytes met again and again", keys, false},
              // Beyond Deflate's window a repeat is out of its reach.
              {"random with 2 kB written again 60 kB on",
               WithRepeat(Random(100000, 18), 10000, 70000, 2048), true},

@@ -285,8 +285,11 @@ TEST_F(PackingRunTest, AFileThatGrewSinceItWasListedKeepsNoFileWaiting) {
     for (std::size_t i = 0; i < 2; ++i) {
         std::optional<ArchiveWriter::DeflatedFile> done;
         // Long enough for any machine; a worker that waits for memory never gets there.
+        std::size_t seen = 0;
         for (int tries = 0; !done && tries < 400; ++tries) {
-            done = std::move(workers.Wait(i, 0, std::chrono::milliseconds(50)).done);
+            DeflateAhead::News news = workers.Wait(i, seen, std::chrono::milliseconds(50));
+            seen += news.looks.size();
+            done = std::move(news.done);
         }
         ASSERT_TRUE(done) << "file " << i << " was kept waiting";
         EXPECT_EQ(done->outcome, ArchiveWriter::DeflatedFile::Outcome::InMemory);
