@@ -262,10 +262,7 @@ InMemory ReadAndDeflate(CheckedFileBuf& buffer, win::BY_HANDLE_FILE_INFORMATION&
                         std::tm& modified, std::string& entry) {
     constexpr std::size_t kStep = 1 << 16;
     // What is larger than the deflater keeps is let go of however the file ends.
-    struct Trim {
-        WholeDeflater& deflater;
-        ~Trim() { deflater.Trim(); }
-    } trim{deflater};
+    const TrimOnExit trim{deflater};
     for (bool again = true;; again = false) {
         modified = ArchiveEntryTime(info.ftLastWriteTime);
         std::size_t used = 0;

@@ -51,6 +51,13 @@ private:
     std::unique_ptr<State> m_p;
 };
 
+// Lets a deflater go of its large buffers (WholeDeflater::Trim) when the scope is left, however
+// it is left.
+struct TrimOnExit {
+    WholeDeflater& deflater;
+    ~TrimOnExit() { deflater.Trim(); }
+};
+
 // Raw Deflate of a whole buffer at the archive's level into `out` (replacing what it held);
 // false when the memory for it is refused.
 bool DeflateWhole(std::span<const std::byte> data, std::vector<std::byte>& out);

@@ -634,11 +634,7 @@ bool DeflateAhead::StartSplit(State& state, std::size_t index, const std::wstrin
     split->modified = ArchiveEntryTime(before.ftLastWriteTime);
     if (LooksRandom(split->data)) {
         // Stored whole, as the writer stores it (ArchiveWriter::DeflateFile): a copy's work.
-        // The deflater lets go of its large buffer however this ends.
-        struct Trim {
-            WholeDeflater& deflater;
-            ~Trim() { deflater.Trim(); }
-        } trim{deflater};
+        const TrimOnExit trim{deflater}; // its large buffer let go of however this ends
         std::span<const std::byte> deflated;
         if (!deflater.Deflate(split->data, deflated, true)) {
             return false;
