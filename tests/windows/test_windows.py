@@ -27,6 +27,7 @@ Usage: test_windows.py BUILD PREFIX [SCENARIO ...], on a display (xvfb-run). PRE
 prefix made for the test; its Documents folder is where the archive goes.
 """
 
+import contextlib
 import hashlib
 import http.server
 import json
@@ -133,6 +134,27 @@ def install_suite(wine):
              r"C:\Daten", "/f")
 
 
+def main_window():
+    """The program's main window, once it is shown."""
+    return wait_for(lambda: next((w for w, n in windows_of().items() if n == "TarvokZIP"), None),
+                    "the main window")
+
+
+@contextlib.contextmanager
+def program_at_dpi(wine, build, dpi):
+    """The program started at `dpi` (the user's LogPixels), as (process, main window); killed
+    if it still runs at the end."""
+    wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+             "/d", str(dpi), "/f")
+    process = wine.start(build / "TarvokZIP" / "TarvokZIP.exe")
+    try:
+        yield process, main_window()
+    finally:
+        if process.poll() is None:
+            process.kill()
+    wine.wait_idle()
+
+
 def pack_once(wine, program, finished, screenshot):
     """Starts the program, presses Start, answers the message box and closes it."""
     target = wine.documents() / "TarvokZIP.zip"
@@ -140,8 +162,7 @@ def pack_once(wine, program, finished, screenshot):
         target.unlink()
     process = wine.start(program)
     try:
-        main = wait_for(lambda: next((w for w, n in windows_of().items() if n == "TarvokZIP"),
-                                     None), "the main window")
+        main = main_window()
         press(main, "Return")  # Start is the default button
         seen = {main}
 
@@ -292,12 +313,7 @@ def scaled(build, prefix):
     seen = {}
     try:
         for dpi in (96, 144):
-            wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
-                     "REG_DWORD", "/d", str(dpi), "/f")
-            process = wine.start(build / "TarvokZIP" / "TarvokZIP.exe")
-            try:
-                main = wait_for(lambda: next((w for w, n in windows_of().items()
-                                              if n == "TarvokZIP"), None), "the main window")
+            with program_at_dpi(wine, build, dpi) as (process, main):
 
                 def drawn():
                     # The four directory rows' labels, then the table's first rows'.
@@ -307,10 +323,6 @@ def scaled(build, prefix):
                 seen[dpi] = (window_geometry(main), lines)
                 press(main, "Escape")
                 process.wait(timeout=DEADLINE)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-            wine.wait_idle()
     finally:
         wine.run("reg", "delete", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/f")
     (size96, lines96), (size144, lines144) = seen[96], seen[144]
@@ -367,12 +379,7 @@ def descenders(build, prefix):
     probe = build / "tests" / "tests" / "label_probe.exe"
     try:
         for dpi in (96, 144):
-            wine.run("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t",
-                     "REG_DWORD", "/d", str(dpi), "/f")
-            process = wine.start(build / "TarvokZIP" / "TarvokZIP.exe")
-            try:
-                main = wait_for(lambda: next((w for w, n in windows_of().items()
-                                              if n == "TarvokZIP"), None), "the main window")
+            with program_at_dpi(wine, build, dpi) as (process, main):
 
                 def drawn():
                     # The screen the same twice in a row (painted), and the labels in the same
@@ -392,10 +399,6 @@ def descenders(build, prefix):
                                 str(build / ("screenshot-labels-%d.png" % dpi))], check=False)
                 press(main, "Escape")
                 process.wait(timeout=DEADLINE)
-            finally:
-                if process.poll() is None:
-                    process.kill()
-            wine.wait_idle()
             names = [text for _, text in labels]
             assert any(set(text) & set("gjpqy") for text in names), names
             # The same texts in statics three lines high, in a dialog of the program's font.
